@@ -1,0 +1,30 @@
+// The program's command line:
+//   pourpaw [--headless] [--scene NAME] [--seconds S] [--fps N] [--seed N] [--data-dir DIR]
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pourpaw {
+
+struct Options {
+    bool headless = false;
+    std::string scene = "Splash";       // the default first scene
+    std::optional<double> seconds;      // game time to run; none: until the game quits
+    int fps = 60;                       // headless frame rate
+    std::uint64_t seed = 1;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> assetDir;
+    std::optional<std::string> screenshot;  // write the last frame to this PNG (window only)
+    int width = 450, height = 800;          // window size, or the headless screen size
+    bool autoplay = false;
+    bool help = false;
+};
+
+// Parses argv; throws std::invalid_argument with a one-line reason on bad arguments.
+Options ParseCommandLine(const std::vector<std::string>& args);
+std::string HelpText();
+
+}  // namespace pourpaw

@@ -1,0 +1,167 @@
+// The running engine: the live objects of the current scene (and the survivors of earlier
+// ones), time, the shared random generator, input, the screen, the tween engine and the
+// fixed-step systems (rigid bodies, fluid). A back end owns one Engine and calls Frame()
+// once per rendered frame; tests do the same with TestWorld.
+//
+// One frame:
+//   start pending components (OnStart)
+//   0..n fixed steps: OnFixedUpdate → fixed-step systems in order → fixed-step tweens
+//   OnUpdate → routines → per-frame tweens → deferred destroys → pending scene change
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/input.h"
+#include "platform/math.h"
+#include "platform/random.h"
+#include "platform/tween.h"
+
+namespace engine {
+
+struct TimeState {
+    float deltaTime = 0;           // scaled; the fixed step length inside a fixed step
+    float unscaledDeltaTime = 0;
+    double sinceStart = 0;         // scaled seconds since the engine started
+    double unscaledSinceStart = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;  // longest frame the game sees
+    int maxFixedStepsPerFrame = 8;         // catch-up cap
+    std::uint64_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+// A system stepped once per fixed step, after the components' OnFixedUpdate calls.
+class FixedStepSystem {
+public:
+    virtual ~FixedStepSystem() = default;
+    virtual void FixedStep(float dt) = 0;
+};
+enum FixedStepOrder : int { kRigidBodyStep = 100, kFluidStep = 200 };
+
+struct SceneSettings {
+    float fixedStep = 0.02f;
+    Ease defaultEase = Ease::OutQuad;  // the tween engine's default easing
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine the game code talks to (the one created last that is still alive).
+    static Engine& Get();
+    static bool Exists();
+
+    // --- frame --------------------------------------------------------------------------
+    void Frame(float unscaledDelta);  // one rendered frame
+    TimeState& time() { return _time; }
+    void SetTimeScale(float s) { _time.timeScale = s < 0 ? 0 : s; }
+
+    // --- objects ------------------------------------------------------------------------
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // Takes ownership of unadopted objects (a loaded scene or prefab) and creates their
+    // components: every OnCreate before any OnStart.
+    void Adopt(std::vector<std::unique_ptr<GameObject>> objects);
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return _objects; }
+    std::vector<GameObject*> Roots() const;
+    void ScheduleDestroy(GameObject* go);
+    void ScheduleDestroy(Component* c);
+
+    // --- scenes -------------------------------------------------------------------------
+    std::filesystem::path assetDir;  // holds scenes/, art/
+    std::filesystem::path dataDir;   // the persistent data directory
+    // Loads assets/scenes/NAME.json at the end of this frame (objects marked to survive stay).
+    void LoadScene(std::string name);
+    // Loads now; throws SceneLoadError and leaves the current scene as it was on bad content.
+    void LoadSceneNow(const std::string& name);
+    const std::string& sceneName() const { return _sceneName; }
+    const SceneSettings& sceneSettings() const { return _sceneSettings; }
+    // Scene loads pass through these checks before the scene goes live (content validators).
+    using SceneCheck = std::function<void(const std::string& sceneName, const std::vector<GameObject*>& roots)>;
+    void AddSceneCheck(SceneCheck check) { _sceneChecks.push_back(std::move(check)); }
+
+    // --- services -----------------------------------------------------------------------
+    Random& random() { return _random; }
+    InputState& input() { return _input; }
+    ScreenState& screen() { return _screen; }
+    TweenEngine& tweens() { return *_tweens; }
+    void AddFixedStepSystem(FixedStepSystem* system, int order);
+    void RemoveFixedStepSystem(FixedStepSystem* system);
+
+    void Quit() { _quitRequested = true; }
+    bool quitRequested() const { return _quitRequested; }
+
+    // The error boundary: logs an escaped exception with where it came from; the frame goes on.
+    static void ReportException(std::exception_ptr error, const Component* component, std::string_view where);
+    // Runs fn inside the boundary.
+    template <class F>
+    static void Guarded(const Component* component, std::string_view where, F&& fn) {
+        try {
+            fn();
+        } catch (...) {
+            ReportException(std::current_exception(), component, where);
+        }
+    }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    void RunStarts();
+    void FixedStep();
+    void UpdateComponents();
+    void StepRoutines();
+    void FlushDestroys();
+    void DestroyNow(GameObject* go);
+    void ReplaceScene(std::vector<std::unique_ptr<GameObject>> roots, const SceneSettings& settings,
+                      const std::string& name);
+    void QueueStart(Component* c) { _startQueue.push_back(c); }
+
+    TimeState _time;
+    Random _random;
+    InputState _input;
+    ScreenState _screen;
+    std::unique_ptr<TweenEngine> _tweens;
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Ref<Component>> _startQueue;
+    std::vector<Ref<Component>> _startScratch;
+    std::vector<GameObject*> _destroyQueue;
+    std::vector<Component*> _componentDestroyQueue;
+    std::vector<std::pair<int, FixedStepSystem*>> _fixedSystems;
+    std::vector<SceneCheck> _sceneChecks;
+    double _fixedAccumulator = 0;
+    std::string _pendingScene;
+    std::string _sceneName;
+    SceneSettings _sceneSettings;
+    bool _quitRequested = false;
+    Engine* _previous = nullptr;
+};
+
+// Static readers of the current engine's clock.
+namespace Time {
+inline float deltaTime() { return Engine::Get().time().deltaTime; }
+inline float unscaledDeltaTime() { return Engine::Get().time().unscaledDeltaTime; }
+inline float time() { return static_cast<float>(Engine::Get().time().sinceStart); }
+inline float fixedDeltaTime() { return Engine::Get().time().fixedDeltaTime; }
+inline float timeScale() { return Engine::Get().time().timeScale; }
+inline void SetTimeScale(float s) { Engine::Get().SetTimeScale(s); }
+inline std::uint64_t frameCount() { return Engine::Get().time().frameCount; }
+}  // namespace Time
+
+namespace Application {
+inline std::filesystem::path persistentDataPath() { return Engine::Get().dataDir; }
+inline void Quit() { Engine::Get().Quit(); }
+}  // namespace Application
+
+}  // namespace engine

@@ -1,0 +1,198 @@
+#include "platform/ui.h"
+
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/type_registry.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(Canvas)
+ENGINE_REGISTER_COMPONENT(CanvasScaler)
+ENGINE_REGISTER_COMPONENT(RectTransform)
+ENGINE_REGISTER_COMPONENT(CanvasGroup)
+ENGINE_REGISTER_COMPONENT(Image)
+ENGINE_REGISTER_COMPONENT(Text)
+ENGINE_REGISTER_COMPONENT(Button)
+
+void Canvas::Describe(TypeBuilder<Canvas>& t) { t.Field("sortingOrder", &Canvas::sortingOrder); }
+
+void CanvasScaler::Describe(TypeBuilder<CanvasScaler>& t) {
+    t.Field("referenceResolution", &CanvasScaler::referenceResolution)
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+}
+
+float CanvasScaler::ScaleFactor(int w, int h) const {
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || w <= 0 || h <= 0) return 1;
+    float lw = std::log2(static_cast<float>(w) / referenceResolution.x);
+    float lh = std::log2(static_cast<float>(h) / referenceResolution.y);
+    return std::pow(2.0f, Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
+}
+
+void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
+    t.Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Field("sizeDelta", &RectTransform::sizeDelta);
+}
+
+Rect RectTransform::RectIn(const Rect& p) const {
+    float ax0 = p.x + p.width * anchorMin.x, ax1 = p.x + p.width * anchorMax.x;
+    float ay0 = p.y + p.height * anchorMin.y, ay1 = p.y + p.height * anchorMax.y;
+    float w = (ax1 - ax0) + sizeDelta.x, h = (ay1 - ay0) + sizeDelta.y;
+    // The pivot sits at the anchor reference point plus the anchored position.
+    float refX = ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x;
+    float refY = ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y;
+    return {refX - w * pivot.x, refY - h * pivot.y, w, h};
+}
+
+void CanvasGroup::Describe(TypeBuilder<CanvasGroup>& t) {
+    t.Field("alpha", &CanvasGroup::alpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+}
+
+void Image::Describe(TypeBuilder<Image>& t) {
+    t.Field("sprite", &Image::sprite)
+        .Field("color", &Image::color)
+        .Field("fillMethod", &Image::fillMethod)
+        .Field("fillAmount", &Image::fillAmount)
+        .Field("preserveAspect", &Image::preserveAspect)
+        .Field("raycastTarget", &Image::raycastTarget);
+}
+
+void Text::Describe(TypeBuilder<Text>& t) {
+    t.Field("text", &Text::text)
+        .Field("fontSize", &Text::fontSize)
+        .Field("color", &Text::color)
+        .Field("alignment", &Text::alignment)
+        .Field("bold", &Text::bold)
+        .Field("raycastTarget", &Text::raycastTarget);
+}
+
+void Button::Describe(TypeBuilder<Button>& t) {
+    t.Field("onClick", &Button::onClick).Field("interactable", &Button::interactable);
+}
+
+// --- layout and hit test ----------------------------------------------------------------------
+
+namespace {
+
+// Canvas-unit rect of an object under its canvas, plus the canvas's scale factor.
+bool CanvasRect(const GameObject* go, Rect& out, float& scale) {
+    if (!go->activeInHierarchy()) return false;
+    if (go->GetComponent<Canvas>()) {
+        int w = Screen::width(), h = Screen::height();
+        auto* scaler = go->GetComponent<CanvasScaler>();
+        scale = scaler ? scaler->ScaleFactor(w, h) : 1.0f;
+        out = {0, 0, static_cast<float>(w) / scale, static_cast<float>(h) / scale};
+        return true;
+    }
+    const Transform* parent = go->transform()->parent();
+    if (!parent) return false;
+    Rect p;
+    if (!CanvasRect(parent->gameObject(), p, scale)) return false;
+    auto* rt = go->GetComponent<RectTransform>();
+    out = rt ? rt->RectIn(p) : p;
+    Vector3 s = go->transform()->localScale();
+    if (s.x != 1 || s.y != 1) {
+        Vector2 piv = rt ? rt->pivot : Vector2{0.5f, 0.5f};
+        float px = out.x + out.width * piv.x, py = out.y + out.height * piv.y;
+        out = {px - (px - out.x) * s.x, py - (py - out.y) * s.y, out.width * s.x, out.height * s.y};
+    }
+    return true;
+}
+
+bool BlocksRaycasts(const GameObject* go) {
+    for (const Transform* t = go->transform(); t; t = t->parent())
+        if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts) return false;
+    return true;
+}
+
+bool Interactable(const GameObject* go) {
+    for (const Transform* t = go->transform(); t; t = t->parent())
+        if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && !g->interactable) return false;
+    return true;
+}
+
+bool TakesHits(const GameObject* go) {
+    if (auto* i = go->GetComponent<Image>(); i && i->isActiveAndEnabled() && i->raycastTarget) return true;
+    if (auto* t = go->GetComponent<Text>(); t && t->isActiveAndEnabled() && t->raycastTarget) return true;
+    return false;
+}
+
+Button* ButtonAt(Vector2 p) {
+    Button* hit = nullptr;  // the last drawn (topmost) wins
+    for (const auto& go : Engine::Get().objects()) {
+        auto* b = go->GetComponent<Button>();
+        if (!b || !b->isActiveAndEnabled() || !b->interactable || !Interactable(go.get()) || !BlocksRaycasts(go.get()))
+            continue;
+        Rect r;
+        if (Ui::ScreenRect(go.get(), r) && r.Contains(p)) hit = b;
+    }
+    return hit;
+}
+
+Ref<Button> g_pressed;
+
+}  // namespace
+
+bool Ui::ScreenRect(const GameObject* go, Rect& out) {
+    Rect r;
+    float scale = 1;
+    if (!CanvasRect(go, r, scale)) return false;
+    out = {r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+    return true;
+}
+
+float Ui::GroupAlpha(const GameObject* go) {
+    float a = 1;
+    for (const Transform* t = go->transform(); t; t = t->parent())
+        if (auto* g = t->gameObject()->GetComponent<CanvasGroup>()) a *= g->alpha;
+    return a;
+}
+
+bool Ui::IsPointerOverElement(Vector2 p) {
+    for (const auto& go : Engine::Get().objects()) {
+        if (!go->activeInHierarchy() || !TakesHits(go.get()) || !BlocksRaycasts(go.get())) continue;
+        Rect r;
+        if (ScreenRect(go.get(), r) && r.Contains(p)) return true;
+    }
+    return false;
+}
+
+void Ui::ProcessPointer() {
+    auto& in = Engine::Get().input();
+    if (in.touches.empty()) return;
+    const Touch& t = in.touches[0];
+    if (t.phase == TouchPhase::Began) {
+        if (Button* old = g_pressed.get()) old->SetPressed(false);
+        Button* b = ButtonAt(t.position);
+        g_pressed = b;
+        if (b) b->SetPressed(true);
+    } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+        Button* b = g_pressed.get();
+        g_pressed = nullptr;
+        if (!b) return;
+        b->SetPressed(false);
+        if (t.phase == TouchPhase::Ended && ButtonAt(t.position) == b) b->onClick.Invoke();
+    }
+}
+
+// --- labels -----------------------------------------------------------------------------------
+
+namespace {
+std::vector<GuiLabel>& LabelList() {
+    static std::vector<GuiLabel> labels;
+    return labels;
+}
+}  // namespace
+
+void Gui::Label(Rect rect, std::string text, int fontSize, Color color) {
+    LabelList().push_back({rect, std::move(text), fontSize, color});
+}
+const std::vector<GuiLabel>& Gui::Labels() { return LabelList(); }
+void Gui::ClearLabels() { LabelList().clear(); }
+
+}  // namespace engine
