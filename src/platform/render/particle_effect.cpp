@@ -1,0 +1,113 @@
+#include "platform/render/particle_effect.h"
+
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/type_registry.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(ParticleEffect)
+
+void ParticleEffect::Describe(TypeBuilder<ParticleEffect>& t) {
+    t.Field("count", &ParticleEffect::count)
+        .Field("lifetime", &ParticleEffect::lifetime)
+        .Field("speed", &ParticleEffect::speed)
+        .Field("speedJitter", &ParticleEffect::speedJitter)
+        .Field("size", &ParticleEffect::size)
+        .Field("endSize", &ParticleEffect::endSize)
+        .Field("color", &ParticleEffect::color)
+        .Field("endColor", &ParticleEffect::endColor)
+        .Field("gravity", &ParticleEffect::gravity)
+        .Field("radius", &ParticleEffect::radius)
+        .Field("shape", &ParticleEffect::shape)
+        .Field("sprite", &ParticleEffect::sprite)
+        .Field("playOnStart", &ParticleEffect::playOnStart);
+}
+
+namespace {
+// The effect's own generator, so that playing effects never shifts the game's random
+// sequence (headless runs stay the same whether or not anything is drawn).
+float Hash01(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+}
+}  // namespace
+
+void ParticleEffect::Play() {
+    int n = count < 0 ? 0 : count;
+    ++_plays;
+    _particles.resize(static_cast<size_t>(n));
+    Vector3 centre = transform()->position();
+    Quaternion rot = transform()->rotation();
+    for (int i = 0; i < n; ++i) {
+        auto r = [&](std::uint32_t k) { return Hash01(_plays * 7919u + static_cast<std::uint32_t>(i), k); };
+        Vector3 dir;
+        switch (shape) {
+            case ParticleShape::Ring: {
+                float a = (static_cast<float>(i) + r(1) * 0.5f) / static_cast<float>(n) * 2 * Mathf::PI;
+                dir = {std::cos(a), 0, std::sin(a)};
+                break;
+            }
+            case ParticleShape::Cone: {
+                float a = r(1) * 2 * Mathf::PI, spread = r(2) * 0.5f;
+                dir = Vector3(std::cos(a) * spread, 1, std::sin(a) * spread).normalized();
+                break;
+            }
+            case ParticleShape::Sphere:
+            default: {
+                float z = r(1) * 2 - 1, a = r(2) * 2 * Mathf::PI, s = std::sqrt(std::max(0.0f, 1 - z * z));
+                dir = {s * std::cos(a), z, s * std::sin(a)};
+                break;
+            }
+        }
+        dir = rot * dir;
+        Particle& p = _particles[static_cast<size_t>(i)];
+        p.position = centre + dir * radius;
+        p.velocity = dir * (speed * (1 + speedJitter * (r(3) * 2 - 1)));
+        p.age = 0;
+        p.life = std::max(1e-3f, lifetime * (0.8f + 0.4f * r(4)));
+    }
+    _alive = n;
+}
+
+void ParticleEffect::Stop() { _alive = 0; }
+
+void ParticleEffect::Advance(float dt) {
+    if (_alive == 0 || dt <= 0) return;
+    // Dead particles swap to the end; the live ones stay packed at the front.
+    for (int i = 0; i < _alive;) {
+        Particle& p = _particles[static_cast<size_t>(i)];
+        p.age += dt;
+        if (p.age >= p.life) {
+            std::swap(p, _particles[static_cast<size_t>(--_alive)]);
+            continue;
+        }
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+        ++i;
+    }
+}
+
+float ParticleEffect::SizeAt(const Particle& p) const {
+    return Mathf::Lerp(size, endSize, Mathf::Clamp01(p.age / p.life));
+}
+
+Color ParticleEffect::ColorAt(const Particle& p) const {
+    float t = Mathf::Clamp01(p.age / p.life);
+    return {Mathf::Lerp(color.r, endColor.r, t), Mathf::Lerp(color.g, endColor.g, t),
+            Mathf::Lerp(color.b, endColor.b, t), Mathf::Lerp(color.a, endColor.a, t)};
+}
+
+void ParticleEffect::OnStart() {
+    if (playOnStart) Play();
+}
+
+void ParticleEffect::OnUpdate() { Advance(Time::deltaTime()); }
+
+}  // namespace engine
