@@ -108,9 +108,10 @@ Vector3 Quaternion::operator*(Vector3 v) const {
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {
-    float d = std::fabs(Dot(Normalize(a), Normalize(b)));
-    if (d > 1.0f - 1e-6f) return 0.0f;
-    return std::acos(std::min(d, 1.0f)) * 2.0f * Mathf::Rad2Deg;
+    // From the relative rotation; atan2 stays precise for small angles where acos does not.
+    Quaternion r = Inverse(Normalize(a)) * Normalize(b);
+    float v = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    return 2.0f * std::atan2(v, std::fabs(r.w)) * Mathf::Rad2Deg;
 }
 
 Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {

@@ -1,0 +1,55 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace pourpaw {
+namespace {
+
+TEST(CommandLineTest, ParsesOptionsAndRejectsBadOnes) {
+    Options o = ParseCommandLine({"--headless", "--scene", "Sandbox", "--seconds", "2.5", "--fps", "30", "--seed",
+                                  "7", "--data-dir", "/tmp/x"});
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.scene, "Sandbox");
+    EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
+    EXPECT_EQ(o.fps, 30);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(*o.dataDir, "/tmp/x");
+    EXPECT_EQ(ParseCommandLine({}).scene, "Splash");
+    const std::vector<std::vector<std::string>> bad = {
+        {"--fps", "0"}, {"--fps", "abc"}, {"--seconds", "-1"}, {"--scene"}, {"--scene", "../etc"}, {"--bogus"},
+    };
+    for (const auto& args : bad) EXPECT_THROW(ParseCommandLine(args), std::invalid_argument) << args[0];
+}
+
+// Runs the real program; returns its exit code and fills out with stdout + stderr.
+int RunPourpaw(const std::string& args, std::string& out) {
+    std::string cmd = std::string(POURPAW_BINARY) + " " + args + " 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    std::array<char, 4096> buf{};
+    out.clear();
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
+    int status = pclose(pipe.release());
+    return WEXITSTATUS(status);
+}
+
+TEST(ProgramTest, HeadlessDemoRunsAndLogsAndBadInputFailsWithAReason) {
+    std::string out;
+    EXPECT_EQ(RunPourpaw("--headless --scene EngineDemo --seconds 2", out), 0);
+    EXPECT_NE(out.find("demo: tick 3 at 1.5166668"), std::string::npos) << out;
+    EXPECT_NE(out.find("demo: risen to 3"), std::string::npos) << out;
+    EXPECT_EQ(RunPourpaw("--headless --scene NoSuchScene", out), 1);
+    EXPECT_NE(out.find("no such scene file"), std::string::npos) << out;
+    EXPECT_EQ(RunPourpaw("--fps nope", out), 2);
+    EXPECT_NE(out.find("--fps needs a number"), std::string::npos) << out;
+    EXPECT_EQ(RunPourpaw("--help", out), 0);
+    EXPECT_NE(out.find("--headless"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pourpaw
