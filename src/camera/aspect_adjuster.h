@@ -1,0 +1,47 @@
+// Adapts a scene laid out for the 750 × 1334 portrait reference to the real screen, once,
+// when created: canvases keep their layout by width on screens at least as tall as the
+// reference and by height on wider ones; the cameras' vertical field of view widens from 60°
+// to 70° between the reference shape and the tall 1125 × 2436 shape.
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+
+namespace engine {
+class Camera;
+class Canvas;
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
+namespace pourpaw {
+
+class AspectAdjuster : public engine::Component {
+public:
+    std::vector<engine::Camera*> cameraList;  // cameras whose field of view is set
+    std::vector<engine::Canvas*> canvasList;  // canvases whose scaler is switched
+
+    // Fixed shapes, not settings of the scene content.
+    float widthThreshold = 750;   // kept for the layout tools; no operation reads it
+    float heightThreshold = 1479; // kept for the layout tools; no operation reads it
+    float widthX = 1125;          // the tall reference screen
+    float heightX = 2436;
+    float width8 = 750;  // the base reference screen
+    float height8 = 1334;
+
+    static void Describe(engine::TypeBuilder<AspectAdjuster>& t);
+
+protected:
+    void OnCreate() override;
+
+private:
+    void AdjustCanvas();
+    void AdjustCamera();
+    void SetAllCameraFieldOfView(float fov);
+    // The screen's height ÷ width; the base shape when the screen has no usable size.
+    float Aspect() const;
+    static bool ScreenUsable();
+};
+
+}  // namespace pourpaw

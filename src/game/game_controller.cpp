@@ -1,0 +1,293 @@
+// Sections: set-up · stage flow · game events · ends of animations · controls · routines
+#include "game/game_controller.h"
+
+#include <algorithm>
+#include <string>
+
+#include "camera/camera_controller.h"
+#include "cat/cat_fluid_controller.h"
+#include "cat/cat_parts_uv_changer.h"
+#include "input/touch_controller.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/render/particle_effect.h"
+#include "platform/type_registry.h"
+#include "stage/dish_food_controller.h"
+#include "stage/egg_shell_controller.h"
+#include "stage/floor_controller.h"
+#include "stage/flying_pan.h"
+#include "ui/ui_controller.h"
+
+namespace pourpaw {
+
+using namespace engine;
+
+ENGINE_REGISTER_COMPONENT(GameController)
+
+void GameController::Describe(TypeBuilder<GameController>& t) {
+    t.Field("_panScript", &GameController::_panScript)
+        .Field("_fallPositionList", &GameController::_fallPositionList)
+        .Field("_particleSuccessList", &GameController::_particleSuccessList);
+    t.Method("OnButtonNext", &GameController::OnButtonNext)
+        .Method("OnButtonRetry", &GameController::OnButtonRetry)
+        .Method("OnButtonReset", &GameController::OnButtonReset)
+        .Method("OnButtonResetGyro", &GameController::OnButtonResetGyro)
+        .Method("OnToggleGyroOn", &GameController::OnToggleGyroOn)
+        .Method("OnToggleGyroOff", &GameController::OnToggleGyroOff)
+        .Method("OnButtonDebug", &GameController::OnButtonDebug);
+}
+
+// --- set-up -----------------------------------------------------------------------------------
+
+void GameController::OnCreate() {
+    _uiScript = GetComponent<UIController>();
+    _touchScript = GetComponent<TouchController>();
+    _floorScript = GetComponent<FloorController>();
+    _fluidScript = GetComponent<CatFluidController>();
+    _cmScript = GetComponent<CameraController>();
+    _eggScript = GetComponent<EggShellController>();
+    _dishScript = GetComponent<DishFoodController>();
+}
+
+void GameController::OnStart() {
+    _nowStage = 1;
+    SetStage();
+    InitCameraPosition();
+    StartStageMoveCamera();
+}
+
+// --- stage flow -------------------------------------------------------------------------------
+
+void GameController::SetStage() {
+    EndAttemptRoutines();
+    _nowFloor = 1;
+    _dishScript->SelectStageDishFood(_nowStage);
+    std::vector<DishFood*>& foodList = _dishScript->CreateStageDishFoodList(_nowStage);
+    _floorScript->SetStage(_nowStage, foodList);
+    _stageItemGetList.assign(static_cast<size_t>(_floorScript->GetItemNum()), false);
+    RandomSelectCat();
+    _isGoal = false;
+    _isFall = false;
+    isOnFlyingPan = false;
+    _eggScript->SetInitPos(_floorScript->GetStartPosition());
+    _uiScript->SetStageInitUI(_nowStage, foodList);
+}
+
+void GameController::RandomSelectCat() { _fluidScript->SelectCatParts(Engine::Get().random().Range(1, 5)); }
+
+void GameController::InitCameraPosition() { _cmScript->SetFloorPosition(_floorScript->GetFloorY(1)); }
+
+void GameController::StartStageMoveCamera() { _cmScript->MoveToStart(1, _floorScript->GetStartPosition()); }
+
+void GameController::EndMoveStartField() {
+    _fluidScript->ShowFluid(_floorScript->GetStartPosition());
+    _eggScript->StartCrackEgg();
+    StartRoutine(MoveCameraStartFloorDelay());
+}
+
+void GameController::EndMoveFloorMain() {
+    if (_nowFloor == 1) StartStage();
+}
+
+void GameController::StartStage() { _floorScript->SetTouchEnabled(true); }
+
+void GameController::ResetStage() {
+    _floorScript->ResetFloor();
+    _uiScript->SetStageResetUI(_nowStage);
+    _isGoal = false;
+    _isFall = false;
+    isOnFlyingPan = false;
+    _nowFloor = 1;
+    std::fill(_stageItemGetList.begin(), _stageItemGetList.end(), false);
+    _dishScript->ResetDishFoodList();
+}
+
+void GameController::RestartStage() {
+    EndAttemptRoutines();
+    ResetStage();
+    _fluidScript->ResetStartPosition();
+    InitCameraPosition();
+    StartStage();
+}
+
+void GameController::NextStage() {
+    _nowStage = _nowStage + 1;
+    if (_nowStage > _floorScript->GetStageNum()) _nowStage = 1;
+    SetStage();
+}
+
+// --- game events ------------------------------------------------------------------------------
+
+void GameController::OnGetItem(int num) {
+    Debug::Log("Get Item=" + std::to_string(num));
+    _stageItemGetList.at(static_cast<size_t>(num - 1)) = true;
+    _uiScript->SetFoodGet(num);
+    _dishScript->ShowDishFood(num);
+}
+
+void GameController::OnGoal() {
+    if (_isGoal || _isFall) return;
+    Debug::Log("Goal!");
+    _isGoal = true;
+    _floorScript->SetTouchEnabled(false);
+    _fluidScript->SetHeaderColliderEnabled(false);
+    StartAttemptRoutine(ShowPanDelay());
+}
+
+void GameController::OnEndFloor() {
+    _nowFloor = _nowFloor + 1;
+    StartRoutine(MoveCameraFloorDelay());
+}
+
+void GameController::OnFall(int type) {
+    if (_isFall || _isGoal) return;
+    _isFall = true;
+    Debug::Log("OnFall:" + std::to_string(type));
+    _floorScript->SetTouchEnabled(false);
+    Vector3 fallPos = _fallPositionList.at(static_cast<size_t>(type - 1))->transform()->position();
+    StartAttemptRoutine(ShowFallDelay(fallPos));
+}
+
+void GameController::OnStartFall() { _fluidScript->SetStartFall(); }
+
+void GameController::OnFlyingPan() {
+    if (isOnFlyingPan) return;
+    isOnFlyingPan = true;
+    StartAttemptRoutine(RollPanDelay());
+    _uiScript->SetFryingPanMessageVisible(true);
+}
+
+// --- ends of animations -----------------------------------------------------------------------
+
+// The pan's roll and the camera's move to the dish outlive a restart; their ends only count
+// for an attempt that is on the pan.
+void GameController::EndRollPan() {
+    if (!isOnFlyingPan) return;
+    StartAttemptRoutine(ServeDishDelay());
+    _uiScript->SetFryingPanMessageVisible(false);
+    _uiScript->SetFoodCounterVisible(false);
+}
+
+void GameController::EndServeDish() {
+    if (!isOnFlyingPan) return;
+    _fluidScript->SetPartsAngleToVelocity(false);
+    _uiScript->ShowResult(GetStarCount());
+}
+
+void GameController::EndShowResult() { StartParticleSuccess(); }
+
+void GameController::StartParticleSuccess() {
+    for (ParticleEffect* effect : _particleSuccessList) effect->Play();
+}
+
+void GameController::MoveRestartPos() {
+    _uiScript->HideResult();
+    _cmScript->MoveToRestart(_floorScript->GetFloorY(1), 3);
+    StartRoutine(JudgeStageDelay(true));
+}
+
+void GameController::EndMoveReStartPos() { StartRoutine(RestartDelay()); }
+
+int GameController::GetStarCount() const {
+    return static_cast<int>(std::count(_stageItemGetList.begin(), _stageItemGetList.end(), true));
+}
+
+// --- controls ---------------------------------------------------------------------------------
+
+void GameController::OnButtonNext() { MoveRestartPos(); }
+
+void GameController::OnButtonRetry() {
+    _uiScript->HideFallUI();
+    RestartStage();
+}
+
+void GameController::OnButtonReset() { RestartStage(); }
+
+void GameController::OnButtonResetGyro() {
+    RestartStage();
+    _floorScript->ResetGyro();
+}
+
+void GameController::OnToggleGyroOn() {
+    Debug::Log("OnToggleGyroOn");
+    _floorScript->SetSwipeMode(false);
+}
+
+void GameController::OnToggleGyroOff() {
+    Debug::Log("OnToggleGyroOff");
+    _floorScript->SetSwipeMode(true);
+}
+
+void GameController::OnButtonDebug() {
+    int num = Engine::Get().random().Range(1, 5);
+    // The skin switcher sits beside the cat on this object.
+    GetComponent<CatPartsUvChanger>()->ChangeUvAllParts(num);
+}
+
+// --- routines ---------------------------------------------------------------------------------
+
+void GameController::StartAttemptRoutine(Routine routine) {
+    // Finished ones are dropped so the list stays as short as the attempt's live routines.
+    std::erase_if(_attemptRoutines, [this](RoutineId id) { return !IsRoutineRunning(id); });
+    _attemptRoutines.push_back(StartRoutine(std::move(routine)));
+}
+
+void GameController::EndAttemptRoutines() {
+    for (RoutineId id : _attemptRoutines) StopRoutine(id);
+    _attemptRoutines.clear();
+}
+
+Routine GameController::MoveCameraStartFloorDelay() {
+    co_await WaitSeconds(2.0f);
+    _cmScript->MoveToFloorMain(_floorScript->GetFloorY(_nowFloor), 0.5f);
+    _fluidScript->SetPartsAngleToVelocity(true);
+}
+
+// Reads _nowFloor after the wait: two floor ends within 1 s both go to the last floor reached.
+Routine GameController::MoveCameraFloorDelay() {
+    co_await WaitSeconds(1.0f);
+    // After a restart within the wait there is no floor left behind to hide.
+    if (_nowFloor > 1) _floorScript->HideFloor(_nowFloor - 1);
+    _cmScript->MoveToFloorMain(_floorScript->GetFloorY(_nowFloor), 0.5f);
+}
+
+Routine GameController::ShowFallDelay(Vector3 fallPos) {
+    co_await WaitSeconds(0.3f);
+    _cmScript->SetFallPos(fallPos);
+    _fluidScript->SetFallPosition(fallPos);
+    co_await WaitSeconds(2.0f);
+    _uiScript->ShowFallUI();
+}
+
+Routine GameController::ShowPanDelay() {
+    co_await WaitSeconds(1.0f);
+    _cmScript->SetPanPos();
+    _fluidScript->SetFallPanPosition();
+}
+
+Routine GameController::RollPanDelay() {
+    co_await WaitSeconds(1.0f);
+    _panScript->StartRollAction();
+}
+
+Routine GameController::ServeDishDelay() {
+    co_await WaitSeconds(1.0f);
+    _panScript->StartMoveDish();
+    co_await WaitSeconds(1.0f);
+    _cmScript->MoveToDish(4);
+}
+
+Routine GameController::JudgeStageDelay(bool isNext) {
+    co_await WaitSeconds(1.5f);
+    if (isNext)
+        NextStage();
+    else
+        SetStage();
+}
+
+Routine GameController::RestartDelay() {
+    co_await WaitSeconds(1.0f);
+    StartStageMoveCamera();
+}
+
+}  // namespace pourpaw

@@ -1,0 +1,43 @@
+#include "stage/egg_shell_controller.h"
+
+#include "platform/game_object.h"
+#include "platform/tween.h"
+#include "platform/type_registry.h"
+
+namespace pourpaw {
+
+using namespace engine;
+
+ENGINE_REGISTER_COMPONENT(EggShellController)
+
+void EggShellController::Describe(TypeBuilder<EggShellController>& t) {
+    t.Field("_eggShellBase", &EggShellController::_eggShellBase)
+        .Field("_eggShellLeft", &EggShellController::_eggShellLeft)
+        .Field("_eggShellRight", &EggShellController::_eggShellRight);
+}
+
+void EggShellController::OnCreate() {
+    _transEggShellBase = _eggShellBase->transform();
+    _transEggShellLeft = _eggShellLeft->transform();
+    _transEggShelRight = _eggShellRight->transform();
+}
+
+void EggShellController::SetInitPos(Vector3 startFieldPos) {
+    _transEggShellBase->SetLocalPosition(startFieldPos + START_POS_DIFF);
+    _transEggShellLeft->SetLocalEulerAngles({0, 0, 0});
+    _transEggShelRight->SetLocalEulerAngles({0, 0, 0});
+    _eggShellBase->SetActive(true);
+}
+
+void EggShellController::StartCrackEgg() {
+    Tweens::LocalRotate(_transEggShellLeft, {0, 40, 0}, 1, RotateMode::FastBeyond360);
+    Tweens::LocalRotate(_transEggShelRight, {0, -40, 0}, 1, RotateMode::FastBeyond360).OnComplete([this] {
+        MoveToEggUpper();
+    });
+}
+
+void EggShellController::MoveToEggUpper() {
+    Tweens::LocalMoveY(_transEggShellBase, 17, 1).SetDelay(0.3f).OnComplete([this] { _eggShellBase->SetActive(false); });
+}
+
+}  // namespace pourpaw

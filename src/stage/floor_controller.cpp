@@ -1,0 +1,303 @@
+// Sections: set-up · stage build · stage queries and reset · tilting · swipe guides
+#include "stage/floor_controller.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "cat/collision_controller.h"
+#include "game/define_set.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/type_registry.h"
+#include "platform/ui.h"
+#include "stage/obstacle.h"
+
+namespace pourpaw {
+
+using namespace engine;
+
+ENGINE_REGISTER_COMPONENT(FloorController)
+
+void FloorController::Describe(TypeBuilder<FloorController>& t) {
+    t.Field("_StageList", &FloorController::_StageList)
+        .Field("_swipeGuideList", &FloorController::_swipeGuideList)
+        .Field("_textGyro01", &FloorController::_textGyro01)
+        .Field("_textGyro02", &FloorController::_textGyro02)
+        .Field("_swipeGuide", &FloorController::_swipeGuide)
+        .Field("_swipeEnable", &FloorController::_swipeEnable);
+    t.Method("OnSwipeR", &FloorController::OnSwipeR)
+        .Method("OnSwipeL", &FloorController::OnSwipeL)
+        .Method("OnSwipeHRelease", &FloorController::OnSwipeHRelease)
+        .Method("OnSwipeU", &FloorController::OnSwipeU)
+        .Method("OnSwipeD", &FloorController::OnSwipeD)
+        .Method("OnSwipeVRelease", &FloorController::OnSwipeVRelease)
+        .Method("ResetGyro", &FloorController::ResetGyro)
+        .Method("SetSwipeMode", &FloorController::SetSwipeMode)
+        .Method("ShowSwipeGuideGyroH", &FloorController::ShowSwipeGuideGyroH)
+        .Method("ShowSwipeGuideGyroV", &FloorController::ShowSwipeGuideGyroV)
+        .Method("HideSwipeGuideGyroH", &FloorController::HideSwipeGuideGyroH)
+        .Method("HideSwipeGuideGyroV", &FloorController::HideSwipeGuideGyroV);
+}
+
+namespace {
+
+// The engine reports angles in [0, 360); the tilt works on signed angles.
+float Signed(float a) { return a > 180.0f ? a - 360.0f : a; }
+
+std::string FormatF1(Vector3 p) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%.1f, %.1f, %.1f)", static_cast<double>(p.x), static_cast<double>(p.y),
+                  static_cast<double>(p.z));
+    return buf;
+}
+
+}  // namespace
+
+// --- set-up -----------------------------------------------------------------------------------
+
+void FloorController::OnCreate() {
+    _colScript = GetComponent<CollisionController>();
+    Input::SetGyroEnabled(true);
+}
+
+void FloorController::OnStart() {
+    if (_swipeGuide) {
+        HideSwipeGuideH();
+        HideSwipeGuideV();
+    }
+}
+
+// --- stage build ------------------------------------------------------------------------------
+
+void FloorController::SetStage(int stage, std::vector<DishFood*>& foodList) {
+    for (size_t i = 0; i < _StageList.size(); ++i) _StageList[i]->SetActive(static_cast<int>(i) + 1 == stage);
+    _transStage = _StageList.at(static_cast<size_t>(stage - 1))->transform();
+    AnalyzeStage(foodList);
+    SetFloorlocalEulerAngles({0, 0, 0});
+    _floorHMoveType = 0;
+    _floorVMoveType = 0;
+}
+
+void FloorController::AnalyzeStage(std::vector<DishFood*>& /*foodList: not read by the build*/) {
+    static const char* const kObstacleTags[] = {
+        DefineSet::Tags::ITEM01,         DefineSet::Tags::ADD_CUBE,          DefineSet::Tags::REDUCE_CUBE,
+        DefineSet::Tags::GOAL_CUBE,      DefineSet::Tags::FLOOR_END_CUBE,    DefineSet::Tags::FALL_TRIGGER_CUBE,
+        DefineSet::Tags::FALL_CUBE,
+    };
+    _startPosition = Vector3::zero();
+    _obstacleList.clear();
+    _floorTransList.clear();
+
+    for (Transform* floor : _transStage->children()) {
+        if (!floor->gameObject()->CompareTag(DefineSet::Tags::FLOOR)) continue;
+        floor->gameObject()->SetActive(true);
+        _floorTransList.push_back(floor);
+        for (Transform* group : floor->children()) {
+            GameObject* g = group->gameObject();
+            if (g->CompareTag(DefineSet::Tags::START_FLOOR) && _startPosition == Vector3::zero()) {
+                // Every marker of the first container with a marker off the origin is taken;
+                // the last one wins.
+                for (Transform* marker : group->children()) {
+                    if (!marker->gameObject()->CompareTag(DefineSet::Tags::START_FLOOR)) continue;
+                    _startPosition = marker->position();
+                    Debug::Log("StartField Pos:" + FormatF1(_startPosition));
+                }
+            } else if (g->CompareTag(DefineSet::Tags::OBSTACLE)) {
+                for (Transform* block : group->children()) {
+                    GameObject* b = block->gameObject();
+                    for (const char* tag : kObstacleTags) {
+                        if (!b->CompareTag(tag)) continue;
+                        b->SetActive(true);
+                        _obstacleList.push_back(b->GetComponent<Obstacle>());
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    Debug::Log("障害物数:" + std::to_string(_obstacleList.size()));
+    if (_colScript) _colScript->SetObstacleList(_obstacleList);
+}
+
+// --- stage queries and reset ------------------------------------------------------------------
+
+void FloorController::ResetFloor() {
+    ShowFloorAll();
+    SetFloorlocalEulerAngles({0, 0, 0});
+    _floorHMoveType = 0;
+    _floorVMoveType = 0;
+    ResetObstacles();
+}
+
+void FloorController::ShowFloorAll() {
+    for (Transform* floor : _floorTransList) floor->gameObject()->SetActive(true);
+}
+
+void FloorController::HideFloor(int num) {
+    _floorTransList.at(static_cast<size_t>(num - 1))->gameObject()->SetActive(false);
+}
+
+void FloorController::ResetObstacles() {
+    for (Obstacle* o : _obstacleList) o->Reset();
+}
+
+void FloorController::SetFloorlocalEulerAngles(Vector3 angle) {
+    for (Transform* floor : _floorTransList) floor->SetLocalEulerAngles(angle);
+}
+
+void FloorController::SetFloorlocalRotation(Quaternion quo) {
+    for (Transform* floor : _floorTransList) floor->SetLocalRotation(quo);
+}
+
+int FloorController::GetItemNum() const {
+    int n = 0;
+    for (const Obstacle* o : _obstacleList)
+        if (o->type == Obstacle::ObstacleType::Item01) ++n;
+    return n;
+}
+
+float FloorController::GetFloorY(int num) const {
+    return _floorTransList.at(static_cast<size_t>(num - 1))->position().y;
+}
+
+// --- tilting ----------------------------------------------------------------------------------
+
+void FloorController::OnFixedUpdate() {
+    if (_swipeEnable)
+        UpdateMoveFloor();
+    else
+        UpdateMoveFloorGyro();
+}
+
+void FloorController::UpdateMoveFloor() {
+    if ((_floorHMoveType == 0 && _floorVMoveType == 0) || !_moveEnabled) return;
+    Vector3 e = _floorTransList.at(0)->localEulerAngles();
+    float x = e.x, z = e.z;
+    if (_floorHMoveType == 1) {
+        z = Signed(z - TILT_STEP);
+        if (std::fabs(z) >= TILT_LIMIT) z = -TILT_LIMIT;
+    } else if (_floorHMoveType == 2) {
+        z = Signed(z + TILT_STEP);
+        if (std::fabs(z) >= TILT_LIMIT) z = TILT_LIMIT;
+    }
+    if (_floorVMoveType == 1) {
+        x = Signed(x + TILT_STEP);
+        if (std::fabs(x) >= TILT_LIMIT) x = TILT_LIMIT;
+    } else if (_floorVMoveType == 2) {
+        x = Signed(x - TILT_STEP);
+        if (std::fabs(x) >= TILT_LIMIT) x = -TILT_LIMIT;
+    }
+    SetFloorlocalEulerAngles({x, e.y, z});
+}
+
+void FloorController::UpdateMoveFloorGyro() {
+    if (!_moveEnabled) return;
+    Vector3 g = Input::gyroGravity();
+    char buf[128];
+    if (_textGyro01) {
+        std::snprintf(buf, sizeof buf, "傾き値:X=%.2f, Y=%.2f", static_cast<double>(g.x), static_cast<double>(g.y));
+        _textGyro01->text = buf;
+    }
+    // Proportional targets outside a dead zone around the reference, limited to ±15°.
+    float bx = _baseGyro.x, by = _baseGyro.y;
+    float c = 0;
+    if (g.x > bx + GYRO_DEAD_ZONE) {
+        c = (g.x - (bx + GYRO_DEAD_ZONE)) * -GYRO_GAIN;
+        if (c < -TILT_LIMIT) c = -TILT_LIMIT;
+    } else if (g.x < bx - GYRO_DEAD_ZONE) {
+        c = (g.x - (bx - GYRO_DEAD_ZONE)) * -GYRO_GAIN;
+        if (c > TILT_LIMIT) c = TILT_LIMIT;
+    }
+    float e = 0;
+    if (g.y > by + GYRO_DEAD_ZONE) {
+        e = (g.y - (by + GYRO_DEAD_ZONE)) * GYRO_GAIN;
+        if (e > TILT_LIMIT) e = TILT_LIMIT;
+    } else if (g.y < by - GYRO_DEAD_ZONE) {
+        e = (g.y - (by - GYRO_DEAD_ZONE)) * GYRO_GAIN;
+        if (e < -TILT_LIMIT) e = -TILT_LIMIT;
+    }
+    Transform* floor1 = _floorTransList.at(0);
+    Vector3 read = floor1->localEulerAngles();
+    // Small targets leave the floors where they are, so a hand's tremor does not level them.
+    if (std::fabs(c) > 1 || std::fabs(e) > 1) {
+        Quaternion target = Quaternion::Euler(e, 0, c);
+        SetFloorlocalRotation(Quaternion::RotateTowards(floor1->localRotation(), target, TILT_STEP));
+    }
+    if (_textGyro02) {
+        std::snprintf(buf, sizeof buf, "角度:X=%.1f度, Y=%.1f度", static_cast<double>(Signed(read.z)),
+                      static_cast<double>(Signed(read.x)));
+        _textGyro02->text = buf;
+    }
+}
+
+void FloorController::OnSwipeR() {
+    _floorHMoveType = 1;
+    ShowSwipeGuideH(1);
+}
+void FloorController::OnSwipeL() {
+    _floorHMoveType = 2;
+    ShowSwipeGuideH(2);
+}
+void FloorController::OnSwipeHRelease() {
+    _floorHMoveType = 0;
+    HideSwipeGuideH();
+}
+void FloorController::OnSwipeU() {
+    _floorVMoveType = 1;
+    ShowSwipeGuideV(1);
+}
+void FloorController::OnSwipeD() {
+    _floorVMoveType = 2;
+    ShowSwipeGuideV(2);
+}
+void FloorController::OnSwipeVRelease() {
+    _floorVMoveType = 0;
+    HideSwipeGuideV();
+}
+
+void FloorController::SetTouchEnabled(bool b) {
+    _moveEnabled = b;
+    ResetGyro();
+}
+
+void FloorController::ResetGyro() { _baseGyro = {0, Input::gyroGravity().y}; }
+
+void FloorController::SetSwipeMode(bool b) {
+    _floorHMoveType = 0;
+    _floorVMoveType = 0;
+    _swipeEnable = b;
+}
+
+// --- swipe guides: 0 right, 1 left, 2 up, 3 down ----------------------------------------------
+
+void FloorController::SetGuideActive(int index, bool active) {
+    _swipeGuideList.at(static_cast<size_t>(index))->SetActive(active);
+}
+
+void FloorController::ShowSwipeGuideH(int num) {
+    if (!_swipeGuide) return;
+    SetGuideActive(0, num == 1);
+    SetGuideActive(1, num == 2);
+}
+
+void FloorController::ShowSwipeGuideV(int num) {
+    if (!_swipeGuide) return;
+    SetGuideActive(2, num == 1);
+    SetGuideActive(3, num == 2);
+}
+
+void FloorController::HideSwipeGuideH() {
+    if (!_swipeGuide) return;
+    SetGuideActive(0, false);
+    SetGuideActive(1, false);
+}
+
+void FloorController::HideSwipeGuideV() {
+    if (!_swipeGuide) return;
+    SetGuideActive(2, false);
+    SetGuideActive(3, false);
+}
+
+}  // namespace pourpaw

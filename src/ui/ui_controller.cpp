@@ -1,0 +1,166 @@
+#include "ui/ui_controller.h"
+
+#include "game/game_controller.h"
+#include "input/touch_controller.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/type_registry.h"
+#include "platform/ui.h"
+#include "stage/dish_food.h"
+
+namespace pourpaw {
+
+using namespace engine;
+
+ENGINE_REGISTER_COMPONENT(UIController)
+
+void UIController::Describe(TypeBuilder<UIController>& t) {
+    t.Field("generalUIs", &UIController::generalUIs)
+        .Field("imageBreakFast", &UIController::imageBreakFast)
+        .Field("imageDay", &UIController::imageDay)
+        .Field("imageDayNum", &UIController::imageDayNum)
+        .Field("spriteNumber", &UIController::spriteNumber)
+        .Field("foodCounterBack", &UIController::foodCounterBack)
+        .Field("foodSlotList", &UIController::foodSlotList)
+        .Field("foodSpriteList", &UIController::foodSpriteList)
+        .Field("foodCheckList", &UIController::foodCheckList)
+        .Field("fryingPanMessage", &UIController::fryingPanMessage)
+        .Field("OopesMessage", &UIController::OopesMessage)
+        .Field("buttonGyro", &UIController::buttonGyro)
+        .Field("buttonNext", &UIController::buttonNext)
+        .Field("buttonRetry", &UIController::buttonRetry)
+        .Field("buttonReset", &UIController::buttonReset)
+        .Field("buttonResetGyro", &UIController::buttonResetGyro)
+        .Field("finishMessage", &UIController::finishMessage)
+        .Field("resultList", &UIController::resultList);
+    t.Method("InitUI", &UIController::InitUI)
+        .Method("SwitchScreenGame", &UIController::SwitchScreenGame)
+        .Method("HideStageTitle", &UIController::HideStageTitle)
+        .Method("SetOopsMessageVisible", &UIController::SetOopsMessageVisible)
+        .Method("SetButtonNextVisible", &UIController::SetButtonNextVisible)
+        .Method("SetButtonRetryVisible", &UIController::SetButtonRetryVisible)
+        .Method("SetFinishMessageVisible", &UIController::SetFinishMessageVisible);
+}
+
+void UIController::OnCreate() {
+    _gcScript = GetComponent<GameController>();
+    _tcScript = GetComponent<TouchController>();
+}
+
+void UIController::OnStart() { SwitchScreenUI(DefineSet::ScreenType::Game); }
+
+void UIController::SwitchScreenUI(DefineSet::ScreenType type) {
+    for (size_t i = 0; i < generalUIs.size(); ++i) generalUIs[i]->SetActive(static_cast<int>(i) == static_cast<int>(type));
+}
+
+// --- stage set-up and reset -------------------------------------------------------------------
+
+void UIController::SetStageInitUI(int stage, const std::vector<DishFood*>& foodList) {
+    ResetStageUI(stage);
+    SetFoodList(foodList);
+}
+
+void UIController::SetStageResetUI(int stage) {
+    ResetStageUI(stage);
+    ResetCheckFood();
+}
+
+void UIController::ResetStageUI(int stage) {
+    // A result still counting up belongs to the attempt being replaced: its stars and its
+    // Next button must not appear over the new one.
+    StopRoutine(_starRoutine);
+    ShowStageTitle(stage);
+    fryingPanMessage->SetActive(false);
+    OopesMessage->SetActive(false);
+    HideResult();
+    buttonNext->SetActive(false);
+    buttonRetry->SetActive(false);
+    foodCounterBack->SetActive(true);
+}
+
+void UIController::ShowStageTitle(int stageNum) {
+    imageBreakFast->SetActive(true);
+    imageDay->SetActive(true);
+    imageDayNum->gameObject()->SetActive(true);
+    imageDayNum->sprite = spriteNumber.at(static_cast<size_t>(stageNum));
+}
+
+void UIController::HideStageTitle() {
+    imageBreakFast->SetActive(false);
+    imageDay->SetActive(false);
+    imageDayNum->gameObject()->SetActive(false);
+}
+
+// --- food counter -----------------------------------------------------------------------------
+
+void UIController::SetFoodList(const std::vector<DishFood*>& foodList) {
+    for (size_t i = 0; i < foodList.size(); ++i) {
+        Image* slot = foodSlotList.at(i);
+        slot->sprite = foodSpriteList.at(static_cast<size_t>(foodList[i]->_foodType));
+        slot->gameObject()->SetActive(true);
+    }
+    ResetCheckFood();
+}
+
+void UIController::ResetCheckFood() {
+    for (GameObject* check : foodCheckList) check->SetActive(false);
+}
+
+void UIController::SetFoodGet(int num) { foodCheckList.at(static_cast<size_t>(num - 1))->SetActive(true); }
+
+void UIController::SetFoodCounterVisible(bool b) { foodCounterBack->SetActive(b); }
+
+// --- messages and buttons ---------------------------------------------------------------------
+
+void UIController::SetFryingPanMessageVisible(bool b) { fryingPanMessage->SetActive(b); }
+void UIController::SetOopsMessageVisible(bool b) { OopesMessage->SetActive(b); }
+void UIController::SetButtonNextVisible(bool b) { buttonNext->SetActive(b); }
+void UIController::SetButtonRetryVisible(bool b) { buttonRetry->SetActive(b); }
+void UIController::SetFinishMessageVisible(bool b) { finishMessage->SetActive(b); }
+
+void UIController::ShowFallUI() {
+    OopesMessage->SetActive(true);
+    buttonRetry->SetActive(true);
+    foodCounterBack->SetActive(false);
+}
+
+void UIController::HideFallUI() {
+    OopesMessage->SetActive(false);
+    buttonRetry->SetActive(false);
+}
+
+// --- result -----------------------------------------------------------------------------------
+
+void UIController::ShowResult(int star) {
+    finishMessage->SetActive(true);
+    _starRoutine = StartRoutine(ShowStarAction(static_cast<float>(star)));
+}
+
+void UIController::HideResult() {
+    finishMessage->SetActive(false);
+    HideResultStar();
+    buttonNext->SetActive(false);
+}
+
+void UIController::HideResultStar() {
+    for (GameObject* star : resultList) star->SetActive(false);
+}
+
+// Stars 0 … count come up one by one (count + 1 stars: star 0 shows even for no items).
+Routine UIController::ShowStarAction(float count) {
+    Debug::Log("1:Show Result Star Count=" + ToString(count));
+    co_await WaitSeconds(1.0f);
+    int i = 0;
+    co_await WaitSeconds(0.5f);
+    while (count >= static_cast<float>(i)) {
+        Debug::Log("2:Show Result Star index=" + std::to_string(i));
+        resultList.at(static_cast<size_t>(i))->SetActive(true);
+        ++i;
+        co_await WaitSeconds(0.5f);
+    }
+    co_await WaitSeconds(1.5f);
+    _gcScript->EndShowResult();
+    buttonNext->SetActive(true);
+}
+
+}  // namespace pourpaw
