@@ -17,6 +17,13 @@ public:
     static bool LineSegmentsIntersection(Vector2 p1, Vector2 p2, Vector2 p3, Vector2 p4, Vector2& intersection);
     // The foot of the perpendicular from p onto the infinite line through a and b.
     static Vector3 GetLineSegmentPerpendicularLinePoint(Vector3 a, Vector3 b, Vector3 p);
+
+    // The screen's shape: height ÷ width of the engine's current screen, in 32-bit floats.
+    static float ScreenAspect();
+    // Tablets get no layout of their own: always false.
+    static bool IsIPad();
+    // True when the screen is taller than the 750 × 1334 reference.
+    static bool IsTallResolution();
 };
 
 }  // namespace pourpaw
