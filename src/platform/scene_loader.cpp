@@ -330,6 +330,9 @@ Json ParseJsonText(std::string_view text, const std::string& sourceName) {
         if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
         throw SceneLoadError(sourceName + ":" + std::to_string(line) + ":" + std::to_string(col) +
                              ": malformed JSON: " + what);
+    } catch (const Json::exception& e) {
+        // A number too large for a double, and the like.
+        throw SceneLoadError(sourceName + ": malformed JSON: " + e.what());
     }
 }
 

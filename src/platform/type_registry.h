@@ -137,6 +137,8 @@ void ReadValue(T& out, const Json& j, LoadContext& ctx, const JsonLocation& at) 
         out = static_cast<T>(j.get<std::int64_t>());
     } else if constexpr (std::is_integral_v<T>) {
         if (!j.is_number_integer()) ctx.Fail(at, "expected an integer, got " + JsonTypeName(j));
+        if (j.is_number_unsigned() && j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+            ctx.Fail(at, "integer out of range");
         auto v = j.get<std::int64_t>();
         if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
             v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))

@@ -102,3 +102,43 @@ TEST_F(RoutineTest, StopByIdAndExceptionsAreLogged) {
 
 }  // namespace
 }  // namespace engine
+
+#include "cat/allocation_counter.h"
+
+namespace engine {
+namespace {
+
+class Looper : public Component {
+public:
+    int wakes = 0;
+    Routine Loop() {
+        for (;;) {
+            co_await WaitSeconds(0.05f);
+            ++wakes;
+        }
+    }
+};
+
+TEST(RoutineAllocationTest, SteppingRoutinesAndTweensAllocatesNothingOnceStarted) {
+    Engine engine;
+    std::vector<Looper*> loopers;
+    for (int i = 0; i < 10; ++i) {
+        GameObject* go = engine.CreateObject("L");
+        Looper* l = go->AddComponent<Looper>();
+        l->StartRoutine(l->Loop());
+        Tweens::LocalMoveY(go->transform(), 3, 0.4f).SetLoops(-1);
+        auto seq = Tweens::NewSequence();
+        seq.Append(Tweens::LocalMoveX(go->transform(), 1, 0.2f)).Join(Tweens::LocalMoveZ(go->transform(), 1, 0.3f));
+        seq.SetLoops(-1);
+        loopers.push_back(l);
+    }
+    for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60);  // first steps capture start values
+    pourpaw::testing::AllocationCounter count;
+    for (int i = 0; i < 120; ++i) engine.Frame(1.0f / 60);
+    EXPECT_EQ(count.Allocations(), 0u);
+    EXPECT_GE(loopers[0]->wakes, 30);  // the routines really ran
+    EXPECT_EQ(engine.tweens().ActiveCount(), 20);
+}
+
+}  // namespace
+}  // namespace engine
