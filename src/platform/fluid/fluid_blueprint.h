@@ -1,0 +1,20 @@
+// The initial arrangement of a fluid actor's particles: a blob sampled on a cubic lattice
+// at the solver's particle spacing, positions relative to the actor's origin (solver units).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace engine {
+
+struct FluidBlueprint {
+    std::vector<Vector3> positions;
+
+    // shape "sphere" (size.x is the radius), "ellipsoid" (size = the three radii) or "box"
+    // (size = full edge lengths). Throws std::invalid_argument naming the bad value.
+    static FluidBlueprint Sample(const std::string& shape, Vector3 size, float spacing);
+};
+
+}  // namespace engine

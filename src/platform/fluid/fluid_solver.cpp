@@ -1,0 +1,672 @@
+// The fluid solver's step.
+//
+// Sections
+//   registration and settings
+//   particles (adding, resetting, activity)
+//   the step: gather → colliders → substeps → contacts → scatter → report
+//   substep passes: prediction, density constraints, colliders with friction, viscosity,
+//                   shape matching
+//   contacts and listeners
+#include "platform/fluid/fluid_solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/fluid/fluid_blueprint.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/collider_registry.h"
+#include "platform/transform.h"
+
+namespace engine {
+
+ENGINE_REGISTER_STRUCT(FluidConstraintParameters)
+ENGINE_REGISTER_COMPONENT(FluidSolver)
+
+// --- registration and settings ----------------------------------------------------------------
+
+void FluidConstraintParameters::Describe(TypeBuilder<FluidConstraintParameters>& t) {
+    t.Field("enabled", &FluidConstraintParameters::enabled)
+        .Field("stiffness", &FluidConstraintParameters::stiffness)
+        .Field("plasticCreep", &FluidConstraintParameters::plasticCreep)
+        .Field("plasticThreshold", &FluidConstraintParameters::plasticThreshold);
+}
+
+void FluidSolver::Describe(TypeBuilder<FluidSolver>& t) {
+    t.Field("particleSpacing", &FluidSolver::particleSpacing)
+        .Field("smoothingRatio", &FluidSolver::smoothingRatio)
+        .Field("substeps", &FluidSolver::substeps)
+        .Field("iterations", &FluidSolver::iterations)
+        .Field("gravity", &FluidSolver::gravity)
+        .Field("relaxation", &FluidSolver::relaxation)
+        .Field("artificialPressure", &FluidSolver::artificialPressure)
+        .Field("viscosity", &FluidSolver::viscosity)
+        .Field("staticFriction", &FluidSolver::staticFriction)
+        .Field("dynamicFriction", &FluidSolver::dynamicFriction)
+        .Field("contactMargin", &FluidSolver::contactMargin)
+        .Field("maxDisplacement", &FluidSolver::maxDisplacement)
+        .Field("distanceConstraintParameters", &FluidSolver::distanceConstraintParameters);
+}
+
+void FluidSolver::OnEnable() { Engine::Get().AddFixedStepSystem(this, kFluidStep); }
+
+void FluidSolver::OnDisable() { Engine::Get().RemoveFixedStepSystem(this); }
+
+void FluidSolver::FixedStep(float dt) {
+    Engine::Guarded(this, "FluidSolver step", [this, dt] { Step(dt); });
+}
+
+Vector3 FluidSolver::Origin() const { return transform()->position(); }
+
+float FluidSolver::Scale() const { return transform()->lossyScale().x; }
+
+Vector3 FluidSolver::ToWorld(Vector4 local) const { return Origin() + Vector3(local) * Scale(); }
+
+ColliderRegistry& FluidSolver::colliderRegistry() const { return ColliderRegistry::Current(); }
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+}
+
+void FluidSolver::UpdateKernel() {
+    if (particleSpacing == _kernelSpacing && smoothingRatio == _kernelRatio) return;
+    if (!(particleSpacing > 0) || !(smoothingRatio > 1))
+        throw std::invalid_argument("FluidSolver needs particleSpacing > 0 and smoothingRatio > 1");
+    _kernelSpacing = particleSpacing;
+    _kernelRatio = smoothingRatio;
+    _h = smoothingRatio * particleSpacing;
+    _h2 = _h * _h;
+    _poly6 = 315.0f / (64.0f * kPi * std::pow(_h, 9.0f));
+    _spiky = -45.0f / (kPi * std::pow(_h, 6.0f));
+    // Rest density and the gradient sum of a full neighbourhood, from the starting lattice,
+    // so that a fresh blob starts without a pressure spike.
+    double rho = 0, grad2 = 0;
+    int reach = static_cast<int>(std::ceil(smoothingRatio));
+    for (int k = -reach; k <= reach; ++k)
+        for (int j = -reach; j <= reach; ++j)
+            for (int i = -reach; i <= reach; ++i) {
+                float r2 = particleSpacing * particleSpacing * static_cast<float>(i * i + j * j + k * k);
+                if (r2 >= _h2) continue;
+                float d = _h2 - r2;
+                rho += _poly6 * d * d * d;
+                if (r2 > 0) {
+                    float r = std::sqrt(r2), t = _h - r;
+                    double g = _spiky * t * t;
+                    grad2 += g * g;
+                }
+            }
+    _restDensity = static_cast<float>(rho);
+    _invRest = 1.0f / _restDensity;
+    _epsilon = static_cast<float>(grad2) * _invRest * _invRest;  // scaled by `relaxation` at use
+    float dq = 0.2f * _h;
+    float d = _h2 - dq * dq;
+    _wDeltaQ = _poly6 * d * d * d;
+}
+
+// --- particles --------------------------------------------------------------------------------
+
+int FluidSolver::AddParticles(const FluidBlueprint& blueprint, Vector3 origin) {
+    int first = particleCount();
+    auto count = blueprint.positions.size();
+    if (_groups.size() >= 0xffff) throw std::length_error("too many fluid actors in one solver");
+    _groups.push_back({first, static_cast<int>(count), Quaternion::identity()});
+    std::size_t total = static_cast<std::size_t>(first) + count;
+    _positions.resize(total);
+    _velocities.resize(total);
+    _invMasses.resize(total, 1.0f);
+    _active.resize(total, 1);
+    _rest.resize(total);
+    _groupOf.resize(total, static_cast<std::uint16_t>(_groups.size() - 1));
+    ResetParticles(first, blueprint, origin);
+    return first;
+}
+
+void FluidSolver::ResetParticles(int first, const FluidBlueprint& blueprint, Vector3 origin) {
+    Vector3 centroid;
+    for (Vector3 p : blueprint.positions) centroid += p;
+    if (!blueprint.positions.empty()) centroid = centroid / static_cast<float>(blueprint.positions.size());
+    for (std::size_t i = 0; i < blueprint.positions.size(); ++i) {
+        std::size_t s = static_cast<std::size_t>(first) + i;
+        Vector3 p = origin + blueprint.positions[i];
+        _positions[s] = {p.x, p.y, p.z, 0};
+        _velocities[s] = Vector4::zero();
+        _invMasses[s] = 1.0f;
+        _rest[s] = blueprint.positions[i] - centroid;
+    }
+    for (Group& g : _groups)
+        if (g.first == first) g.rotation = Quaternion::identity();
+}
+
+void FluidSolver::SetParticlesActive(int first, int count, bool active) {
+    for (int i = first; i < first + count; ++i) _active[static_cast<std::size_t>(i)] = active ? 1 : 0;
+}
+
+// --- the step ---------------------------------------------------------------------------------
+
+void FluidSolver::Step(float dt) {
+    _contacts.clear();
+    float scale = Scale();
+    if (!(scale > 0) || !std::isfinite(scale)) {
+        Report();
+        throw std::runtime_error("FluidSolver on '" + gameObject()->name + "' has a non-positive scale " +
+                                 ToString(scale) + "; the step was skipped");
+    }
+    if (dt > 0 && substeps > 0 && iterations > 0) {
+        UpdateKernel();
+        Vector3 origin = Origin();
+        Gather();
+        GatherColliders(origin, scale);
+        int n = std::max(1, substeps);
+        float sub = dt / static_cast<float>(n);
+        for (int s = 0; s < n; ++s)
+            Substep(sub, static_cast<float>(s) / static_cast<float>(n), static_cast<float>(s + 1) / static_cast<float>(n));
+        BuildContacts(origin, scale);
+        Scatter();
+    }
+    Report();
+}
+
+void FluidSolver::Gather() {
+    std::size_t total = _positions.size();
+    _slotOf.assign(total, -1);
+    // Active particles, first in index order into the scratch arrays, then re-ordered by cell.
+    _n = 0;
+    _x.resize(total);
+    _y.resize(total);
+    _z.resize(total);
+    _order.resize(total);
+    for (std::size_t i = 0; i < total; ++i) {
+        if (!_active[i]) continue;
+        std::size_t k = static_cast<std::size_t>(_n++);
+        _order[k] = static_cast<std::uint32_t>(i);
+        _x[k] = _positions[i].x;
+        _y[k] = _positions[i].y;
+        _z[k] = _positions[i].z;
+    }
+    std::size_t n = static_cast<std::size_t>(_n);
+    for (auto* v : {&_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda, &_dx, &_dy, &_dz})
+        v->resize(total);
+    _g.resize(total);
+    _candStart.resize(total + 1);
+    // Sort by cell for locality: _px… serve as scratch for the permutation.
+    static_assert(sizeof(std::uint32_t) == sizeof(float));
+    std::vector<std::uint32_t>& perm = _cand;  // reused buffer, overwritten by FindCandidates later
+    _grid.CellOrder(_x.data(), _y.data(), _z.data(), _n, _h, perm);
+    for (std::size_t k = 0; k < n; ++k) _lambda[k] = static_cast<float>(_order[perm[k]]);  // exact below 2^24
+    for (std::size_t k = 0; k < n; ++k) {
+        auto i = static_cast<std::uint32_t>(_lambda[k]);
+        _order[k] = i;
+        _slotOf[i] = static_cast<std::int32_t>(k);
+        const Vector4& p = _positions[i];
+        const Vector4& v = _velocities[i];
+        _x[k] = p.x;
+        _y[k] = p.y;
+        _z[k] = p.z;
+        _vx[k] = v.x;
+        _vy[k] = v.y;
+        _vz[k] = v.z;
+        _w[k] = _invMasses[i] > 0 ? 1.0f : 0.0f;  // equal masses; 0 pins a particle
+        _rx[k] = _rest[i].x;
+        _ry[k] = _rest[i].y;
+        _rz[k] = _rest[i].z;
+        _g[k] = _groupOf[i];
+    }
+}
+
+void FluidSolver::Scatter() {
+    for (std::size_t k = 0; k < static_cast<std::size_t>(_n); ++k) {
+        std::uint32_t i = _order[k];
+        _positions[i] = {_x[k], _y[k], _z[k], 0};
+        _velocities[i] = {_vx[k], _vy[k], _vz[k], 0};
+        _rest[i] = {_rx[k], _ry[k], _rz[k]};
+    }
+}
+
+namespace {
+Shape ToSolverSpace(Shape s, Vector3 origin, float invScale) {
+    s.pose.position = (s.pose.position - origin) * invScale;
+    s.halfExtents = s.halfExtents * invScale;
+    s.radius *= invScale;
+    s.halfHeight *= invScale;
+    return s;
+}
+
+Shape Interpolate(const Shape& a, const Shape& b, float t) {
+    if (t >= 1) return b;
+    Shape s = b;
+    s.pose.position = Vector3::LerpUnclamped(a.pose.position, b.pose.position, t);
+    s.pose.rotation = Quaternion::SlerpUnclamped(a.pose.rotation, b.pose.rotation, t);
+    return s;
+}
+}  // namespace
+
+void FluidSolver::GatherColliders(Vector3 origin, float scale) {
+    const ColliderRegistry& reg = colliderRegistry();
+    if (reg.version() != _registryVersion) {
+        // Colliders came or went: forget the previous poses rather than risk a reused slot.
+        _registryVersion = reg.version();
+        _previous.assign(static_cast<std::size_t>(reg.Count()), PreviousShape{});
+    }
+    _colliders.clear();
+    float inv = 1.0f / scale;
+    for (int i = 0; i < reg.Count(); ++i) {
+        Collider* c = reg.GetCollider(i);
+        PreviousShape& prev = _previous[static_cast<std::size_t>(i)];
+        if (!c || !c->IsLive() || !c->affectsFluid) {
+            prev.collider = nullptr;
+            continue;
+        }
+        Shape world = c->WorldShape();
+        Shape before = prev.collider == c ? prev.shape : world;
+        prev = {c, world};
+        ColliderState st;
+        st.index = i;
+        st.trigger = c->isTrigger;
+        st.staticFriction = c->friction >= 0 ? c->friction : staticFriction;
+        st.dynamicFriction = c->friction >= 0 ? c->friction : dynamicFriction;
+        st.from = ToSolverSpace(before, origin, inv);
+        st.to = ToSolverSpace(world, origin, inv);
+        st.before = st.from;
+        st.now = st.to;
+        _colliders.push_back(st);
+    }
+}
+
+// --- substep passes ---------------------------------------------------------------------------
+
+void FluidSolver::Substep(float dt, float f0, float f1) {
+    const std::size_t n = static_cast<std::size_t>(_n);
+    for (ColliderState& c : _colliders) {
+        c.before = Interpolate(c.from, c.to, f0);
+        c.now = Interpolate(c.from, c.to, f1);
+        c.now.Bounds(&c.lo, &c.hi);
+    }
+    float inv = 1.0f / Scale();
+    const float gx = gravity.x * inv * dt, gy = gravity.y * inv * dt, gz = gravity.z * inv * dt;
+    const float vmax = maxDisplacement * _h / dt, vmax2 = vmax * vmax;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (_w[k] == 0) {
+            _vx[k] = _vy[k] = _vz[k] = 0;
+            _px[k] = _x[k], _py[k] = _y[k], _pz[k] = _z[k];
+            continue;
+        }
+        float vx = _vx[k] + gx, vy = _vy[k] + gy, vz = _vz[k] + gz;
+        float v2 = vx * vx + vy * vy + vz * vz;
+        if (v2 > vmax2) {
+            float s = vmax / std::sqrt(v2);
+            vx *= s, vy *= s, vz *= s;
+        }
+        _vx[k] = vx, _vy[k] = vy, _vz[k] = vz;
+        _px[k] = _x[k] + vx * dt;
+        _py[k] = _y[k] + vy * dt;
+        _pz[k] = _z[k] + vz * dt;
+    }
+    _grid.Build(_px.data(), _py.data(), _pz.data(), _n, _h);
+    FindCandidates(particleRadius() + _h);
+    for (int it = 0; it < iterations; ++it) {
+        SolveDensity();
+        ProjectColliders(true);
+    }
+    if (distanceConstraintParameters.enabled && distanceConstraintParameters.stiffness > 0) {
+        ApplyShapeMatching();
+        ProjectColliders(false);
+    }
+    float invDt = 1.0f / dt;
+    for (std::size_t k = 0; k < n; ++k) {
+        float vx = (_px[k] - _x[k]) * invDt, vy = (_py[k] - _y[k]) * invDt, vz = (_pz[k] - _z[k]) * invDt;
+        if (!std::isfinite(vx + vy + vz)) {
+            // A broken particle stays where it was rather than spreading NaN to its neighbours.
+            _px[k] = _x[k], _py[k] = _y[k], _pz[k] = _z[k];
+            vx = vy = vz = 0;
+        }
+        _vx[k] = vx, _vy[k] = vy, _vz[k] = vz;
+    }
+    if (viscosity > 0) ApplyViscosity();
+    std::swap(_x, _px);
+    std::swap(_y, _py);
+    std::swap(_z, _pz);
+}
+
+void FluidSolver::FindCandidates(float reach) {
+    const std::size_t n = static_cast<std::size_t>(_n);
+    _cand.clear();
+    _candStart[0] = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        // The swept box of the particle's move, so a fast particle still meets a thin wall.
+        float lx = std::min(_x[k], _px[k]) - reach, hx = std::max(_x[k], _px[k]) + reach;
+        float ly = std::min(_y[k], _py[k]) - reach, hy = std::max(_y[k], _py[k]) + reach;
+        float lz = std::min(_z[k], _pz[k]) - reach, hz = std::max(_z[k], _pz[k]) + reach;
+        for (std::size_t c = 0; c < _colliders.size(); ++c) {
+            const ColliderState& s = _colliders[c];
+            if (s.trigger || _w[k] == 0) continue;
+            if (hx < s.lo.x || lx > s.hi.x || hy < s.lo.y || ly > s.hi.y || hz < s.lo.z || lz > s.hi.z) continue;
+            _cand.push_back(static_cast<std::uint32_t>(c));
+        }
+        _candStart[k + 1] = static_cast<std::uint32_t>(_cand.size());
+    }
+}
+
+void FluidSolver::SolveDensity() {
+    const std::size_t n = static_cast<std::size_t>(_n);
+    const std::uint32_t* off = _grid.offsets();
+    const std::uint32_t* nb = _grid.indices();
+    const float h = _h, h2 = _h2, poly6 = _poly6, spiky = _spiky, invRest = _invRest;
+    const float eps = relaxation * _epsilon;
+    const float self = poly6 * h2 * h2 * h2;
+    const float* px = _px.data();
+    const float* py = _py.data();
+    const float* pz = _pz.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        float rho = self, gx = 0, gy = 0, gz = 0, sum2 = 0;
+        const float xi = px[i], yi = py[i], zi = pz[i];
+        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
+            std::uint32_t j = nb[e];
+            float dx = xi - px[j], dy = yi - py[j], dz = zi - pz[j];
+            float r2 = dx * dx + dy * dy + dz * dz;
+            if (r2 >= h2) continue;
+            float d = h2 - r2;
+            rho += poly6 * d * d * d;
+            float r = std::sqrt(r2);
+            if (r < 1e-9f) continue;
+            float t = h - r;
+            float g = spiky * t * t / r * invRest;
+            gx += g * dx, gy += g * dy, gz += g * dz;
+            sum2 += g * g * r2;
+        }
+        float c = rho * invRest - 1.0f;
+        sum2 += gx * gx + gy * gy + gz * gz;
+        _lambda[i] = -c / (sum2 + eps);
+    }
+    const float k = artificialPressure, invWq = 1.0f / _wDeltaQ;
+    for (std::size_t i = 0; i < n; ++i) {
+        float ax = 0, ay = 0, az = 0;
+        const float xi = px[i], yi = py[i], zi = pz[i], li = _lambda[i];
+        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
+            std::uint32_t j = nb[e];
+            float dx = xi - px[j], dy = yi - py[j], dz = zi - pz[j];
+            float r2 = dx * dx + dy * dy + dz * dz;
+            if (r2 >= h2) continue;
+            float r = std::sqrt(r2);
+            if (r < 1e-9f) continue;
+            float d = h2 - r2;
+            float q = poly6 * d * d * d * invWq;
+            q *= q;
+            float corr = -k * q * q;
+            float t = h - r;
+            float g = (li + _lambda[j] + corr) * spiky * t * t / r;
+            ax += g * dx, ay += g * dy, az += g * dz;
+        }
+        _dx[i] = ax * invRest, _dy[i] = ay * invRest, _dz[i] = az * invRest;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        float w = _w[i];
+        _px[i] += _dx[i] * w;
+        _py[i] += _dy[i] * w;
+        _pz[i] += _dz[i] * w;
+    }
+}
+
+namespace {
+// The entry face of the segment a → b into a box of half extents e (box frame): the axis
+// and side through which it enters, when a starts outside and the segment meets the box.
+bool BoxEntry(Vector3 a, Vector3 b, Vector3 e, int* axis, float* side) {
+    float tEnter = -1, tExit = 2;
+    int best = -1;
+    for (int i = 0; i < 3; ++i) {
+        float d = b[i] - a[i];
+        if (std::fabs(d) < 1e-12f) {
+            if (a[i] < -e[i] || a[i] > e[i]) return false;
+            continue;
+        }
+        float t0 = (-e[i] - a[i]) / d, t1 = (e[i] - a[i]) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > tEnter) tEnter = t0, best = i;
+        tExit = std::min(tExit, t1);
+    }
+    if (best < 0 || tEnter > tExit || tEnter < 0 || tEnter > 1) return false;
+    *axis = best;
+    *side = a[best] < 0 ? -1.0f : 1.0f;
+    return true;
+}
+}  // namespace
+
+void FluidSolver::ProjectColliders(bool friction) {
+    const std::size_t n = static_cast<std::size_t>(_n);
+    const float radius = particleRadius();
+    for (std::size_t k = 0; k < n; ++k) {
+        for (std::uint32_t e = _candStart[k]; e < _candStart[k + 1]; ++e) {
+            const ColliderState& c = _colliders[_cand[e]];
+            Vector3 p{_px[k], _py[k], _pz[k]};
+            Vector3 local = c.now.ToLocal(p);
+            Vector3 ln;
+            float pen;  // how far the particle must move along ln (collider frame) to be clear
+            float d = c.now.SignedDistanceLocal(local, &ln) - radius;
+            if (c.now.kind == ShapeKind::Box) {
+                Vector3 ex = c.now.halfExtents + Vector3{radius, radius, radius};
+                Vector3 a = c.before.ToLocal({_x[k], _y[k], _z[k]});
+                bool startedOutside = std::fabs(a.x) > ex.x || std::fabs(a.y) > ex.y || std::fabs(a.z) > ex.z;
+                int axis;
+                float side;
+                if (startedOutside && BoxEntry(a, local, ex, &axis, &side)) {
+                    // Came in (or through) from outside: leave by the face it entered, never the far one.
+                    pen = side * ex[axis] - local[axis];
+                    pen = side > 0 ? std::max(pen, 0.0f) : std::min(pen, 0.0f);
+                    ln = Vector3::zero();
+                    ln[axis] = side;
+                    pen = std::fabs(pen);
+                    if (pen <= 0) continue;
+                } else {
+                    if (d >= 0) continue;
+                    pen = -d;
+                }
+            } else {
+                if (d >= 0) continue;
+                pen = -d;
+            }
+            Vector3 nw = c.now.pose.rotation * ln;
+            p += nw * pen;
+            if (friction) {
+                // Tangential slip relative to the collider's own motion at that point this substep.
+                Vector3 lp = c.now.ToLocal(p);
+                Vector3 carried = c.now.FromLocal(lp) - c.before.FromLocal(lp);
+                Vector3 slip = p - Vector3{_x[k], _y[k], _z[k]} - carried;
+                slip -= nw * Vector3::Dot(slip, nw);
+                float sl = slip.magnitude();
+                if (sl > 0) {
+                    if (sl < c.staticFriction * pen)
+                        p -= slip;
+                    else
+                        p -= slip * std::min(c.dynamicFriction * pen / sl, 1.0f);
+                }
+            }
+            _px[k] = p.x, _py[k] = p.y, _pz[k] = p.z;
+        }
+    }
+}
+
+void FluidSolver::ApplyViscosity() {
+    const std::size_t n = static_cast<std::size_t>(_n);
+    const std::uint32_t* off = _grid.offsets();
+    const std::uint32_t* nb = _grid.indices();
+    const float h2 = _h2, poly6 = _poly6, c = viscosity * _invRest;
+    for (std::size_t i = 0; i < n; ++i) {
+        float ax = 0, ay = 0, az = 0;
+        const float xi = _px[i], yi = _py[i], zi = _pz[i];
+        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
+            std::uint32_t j = nb[e];
+            float dx = xi - _px[j], dy = yi - _py[j], dz = zi - _pz[j];
+            float r2 = dx * dx + dy * dy + dz * dz;
+            if (r2 >= h2) continue;
+            float d = h2 - r2;
+            float w = poly6 * d * d * d;
+            ax += (_vx[j] - _vx[i]) * w, ay += (_vy[j] - _vy[i]) * w, az += (_vz[j] - _vz[i]) * w;
+        }
+        _dx[i] = ax * c, _dy[i] = ay * c, _dz[i] = az * c;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (_w[i] == 0) continue;
+        _vx[i] += _dx[i], _vy[i] += _dy[i], _vz[i] += _dz[i];
+    }
+}
+
+namespace {
+// The rotation part of A (columns a0 a1 a2), by iterating from the last step's rotation
+// toward the one that best aligns the rotated rest axes with A's columns.
+Quaternion ExtractRotation(const Vector3 a[3], Quaternion q) {
+    for (int iter = 0; iter < 8; ++iter) {
+        Vector3 r0 = q * Vector3::right(), r1 = q * Vector3::up(), r2 = q * Vector3::forward();
+        Vector3 omega = Vector3::Cross(r0, a[0]) + Vector3::Cross(r1, a[1]) + Vector3::Cross(r2, a[2]);
+        float denom = std::fabs(Vector3::Dot(r0, a[0]) + Vector3::Dot(r1, a[1]) + Vector3::Dot(r2, a[2])) + 1e-9f;
+        omega = omega / denom;
+        float w = omega.magnitude();
+        if (w < 1e-9f) break;
+        q = Quaternion::Normalize(Quaternion::AngleAxis(w * Mathf::Rad2Deg, omega / w) * q);
+    }
+    return q;
+}
+}  // namespace
+
+void FluidSolver::ApplyShapeMatching() {
+    const std::size_t n = static_cast<std::size_t>(_n);
+    const std::size_t groups = _groups.size();
+    _groupCentroid.assign(groups, Vector3::zero());
+    _groupRestCentroid.assign(groups, Vector3::zero());
+    _dx.assign(_dx.size(), 0);  // per-group member counts live in _dx[group]
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t g = _g[k];
+        _groupCentroid[g] += Vector3{_px[k], _py[k], _pz[k]};
+        _groupRestCentroid[g] += Vector3{_rx[k], _ry[k], _rz[k]};
+        _dx[g] += 1;
+    }
+    // A per group: Σ (p − c) ⊗ (q − q̄), kept as three columns in a small fixed table.
+    constexpr std::size_t kMaxGroupsOnStack = 64;
+    Vector3 columns[kMaxGroupsOnStack][3] = {};
+    std::size_t handled = std::min(groups, kMaxGroupsOnStack);
+    for (std::size_t g = 0; g < groups; ++g)
+        if (_dx[g] > 0) {
+            _groupCentroid[g] = _groupCentroid[g] / _dx[g];
+            _groupRestCentroid[g] = _groupRestCentroid[g] / _dx[g];
+        }
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t g = _g[k];
+        if (g >= handled) continue;
+        Vector3 p = Vector3{_px[k], _py[k], _pz[k]} - _groupCentroid[g];
+        Vector3 q = Vector3{_rx[k], _ry[k], _rz[k]} - _groupRestCentroid[g];
+        columns[g][0] += p * q.x;
+        columns[g][1] += p * q.y;
+        columns[g][2] += p * q.z;
+    }
+    for (std::size_t g = 0; g < handled; ++g)
+        if (_dx[g] > 0) _groups[g].rotation = ExtractRotation(columns[g], _groups[g].rotation);
+    const float alpha = std::clamp(distanceConstraintParameters.stiffness, 0.0f, 1.0f);
+    const float creep = std::clamp(distanceConstraintParameters.plasticCreep, 0.0f, 1.0f);
+    const float threshold = distanceConstraintParameters.plasticThreshold * particleSpacing;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t g = _g[k];
+        if (g >= handled || _w[k] == 0) continue;
+        Quaternion R = _groups[g].rotation;
+        Vector3 q = Vector3{_rx[k], _ry[k], _rz[k]} - _groupRestCentroid[g];
+        Vector3 c = _groupCentroid[g];
+        Vector3 p{_px[k], _py[k], _pz[k]};
+        Vector3 goal = c + R * q;
+        p += (goal - p) * alpha;
+        _px[k] = p.x, _py[k] = p.y, _pz[k] = p.z;
+        if (creep > 0) {
+            Vector3 diff = Quaternion::Inverse(R) * (p - c) - q;
+            if (diff.sqrMagnitude() > threshold * threshold) {
+                _rx[k] += diff.x * creep;
+                _ry[k] += diff.y * creep;
+                _rz[k] += diff.z * creep;
+            }
+        }
+    }
+}
+
+// --- contacts and listeners -------------------------------------------------------------------
+
+void FluidSolver::BuildContacts(Vector3 origin, float scale) {
+    const float radius = particleRadius();
+    const float margin = contactMargin * particleSpacing;
+    const float reach = radius + margin;
+    for (ColliderState& c : _colliders) c.now.Bounds(&c.lo, &c.hi);
+    for (std::size_t i = 0; i < _slotOf.size(); ++i) {
+        std::int32_t k = _slotOf[i];
+        if (k < 0) continue;
+        Vector3 p{_x[static_cast<std::size_t>(k)], _y[static_cast<std::size_t>(k)], _z[static_cast<std::size_t>(k)]};
+        for (const ColliderState& c : _colliders) {
+            if (p.x < c.lo.x - reach || p.x > c.hi.x + reach || p.y < c.lo.y - reach || p.y > c.hi.y + reach ||
+                p.z < c.lo.z - reach || p.z > c.hi.z + reach)
+                continue;
+            Vector3 nrm;
+            float sd = c.now.SignedDistance(p, &nrm);
+            float gap = sd - radius;
+            if (gap >= margin) continue;
+            FluidContact contact;
+            contact.particle = static_cast<int>(i);
+            contact.colliderIndex = c.index;
+            contact.distance = gap * scale;
+            contact.normal = nrm;
+            contact.point = origin + (p - nrm * sd) * scale;
+            _contacts.push_back(contact);
+        }
+    }
+}
+
+int FluidSolver::AddCollisionListener(Component* owner, FluidCollisionListener listener) {
+    int id = _nextListenerId++;
+    _listeners.push_back({id, Ref<Component>(owner), owner != nullptr, std::move(listener)});
+    return id;
+}
+
+void FluidSolver::RemoveCollisionListener(int id) {
+    for (auto& l : _listeners)
+        if (l.id == id) l.fn = nullptr;
+    if (!_reporting) std::erase_if(_listeners, [](const Listener& l) { return !l.fn; });
+}
+
+void FluidSolver::Report() {
+    FluidCollisionEvent e{_contacts};
+    _reporting = true;
+    // By index: a listener may add listeners (they hear from the next report on).
+    std::size_t count = _listeners.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!_listeners[i].fn) continue;
+        Component* owner = _listeners[i].owner.get();
+        if (_listeners[i].hasOwner && !owner) continue;
+        FluidCollisionListener& fn = _listeners[i].fn;
+        Engine::Guarded(owner ? owner : this, "collision listener", [&] { fn(this, e); });
+    }
+    _reporting = false;
+    std::erase_if(_listeners, [](const Listener& l) { return !l.fn; });
+}
+
+std::uint64_t FluidSolver::ParticleHash() const {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t bytes) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < bytes; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    mix(_positions.data(), _positions.size() * sizeof(Vector4));
+    mix(_velocities.data(), _velocities.size() * sizeof(Vector4));
+    return h;
+}
+
+std::size_t FluidSolver::MemoryBytes() const {
+    std::size_t floats = _x.capacity() + _y.capacity() + _z.capacity() + _px.capacity() + _py.capacity() +
+                         _pz.capacity() + _vx.capacity() + _vy.capacity() + _vz.capacity() + _w.capacity() +
+                         _rx.capacity() + _ry.capacity() + _rz.capacity() + _lambda.capacity() + _dx.capacity() +
+                         _dy.capacity() + _dz.capacity() + _invMasses.capacity();
+    return floats * sizeof(float) + (_positions.capacity() + _velocities.capacity()) * sizeof(Vector4) +
+           _rest.capacity() * sizeof(Vector3) + _active.capacity() + _groupOf.capacity() * 2 + _g.capacity() * 2 +
+           (_order.capacity() + _slotOf.capacity() + _candStart.capacity() + _cand.capacity()) * 4 +
+           _grid.MemoryBytes() + _contacts.capacity() * sizeof(FluidContact);
+}
+
+std::size_t FluidSolver::MemoryBytesPerParticle() const {
+    return _positions.empty() ? 0 : MemoryBytes() / _positions.size();
+}
+
+}  // namespace engine

@@ -1,0 +1,197 @@
+// The fluid solver: a component whose scene object is the simulation space. Particles live
+// in solver space; world = P + S × local, with P the object's world position and S its
+// uniform scale (the x of its lossy scale). Rotation of the solver object is ignored.
+// Doubling S doubles the body, its particle radius and its contact distances; gravity and
+// colliders are converted into solver space each step, so the body falls and collides the
+// same way in world terms at any size.
+//
+// Method: position-based fluids. Per step, `substeps` substeps of: gravity, prediction,
+// neighbour search, `iterations` × (density constraints with artificial pressure, collider
+// projection with friction), velocity update, XSPH viscosity and a weak shape-matching
+// pull toward each actor's blueprint that keeps the body one soft creature. After the last
+// substep every particle–collider pair within the contact offset is reported to the
+// collision listeners, on the main thread, inside the engine's fixed step (kFluidStep).
+//
+// Data the game reads and writes, per solver index (spans stay valid until an actor is
+// loaded into this solver for the first time; the game only indexes them):
+//   positions()  – Vector4 (x, y, z, 0) in solver space
+//   velocities() – Vector4 (x, y, z, 0) in solver units per second
+//   invMasses()  – 1 per particle, 0 fixes a particle in place
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/engine.h"
+#include "platform/fluid/fluid_contact.h"
+#include "platform/fluid/neighbour_grid.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/physics/shape.h"
+#include "platform/type_registry.h"
+
+namespace engine {
+
+class Collider;
+class ColliderRegistry;
+class FluidActor;
+struct FluidBlueprint;
+
+// The constraints that hold an actor's particles to its blueprint's shape (a shape-matching
+// pull with slow plastic creep). Switching them off leaves a free liquid.
+struct FluidConstraintParameters {
+    bool enabled = true;
+    float stiffness = 0.03f;        // share of the way to the matched shape, per substep (0 … 1)
+    float plasticCreep = 0.002f;    // share by which the rest shape follows the current one, per substep
+    float plasticThreshold = 0.5f;  // deformation (× spacing) below which the rest shape does not creep
+    static void Describe(TypeBuilder<FluidConstraintParameters>& t);
+};
+
+class FluidSolver : public Component, public FixedStepSystem {
+public:
+    // --- settings (scene content) ---------------------------------------------------------
+    float particleSpacing = 0.095f;     // lattice spacing of blueprints, solver units
+    float smoothingRatio = 1.8f;        // kernel radius h as a multiple of the spacing
+    int substeps = 2;
+    int iterations = 4;
+    Vector3 gravity{0, -9.81f, 0};      // world units per second², converted to solver space
+    float relaxation = 1.0f;            // constraint softening, × the full-neighbourhood gradient sum
+    float artificialPressure = 0.001f;  // k of the tensile-instability term
+    float viscosity = 0.03f;            // XSPH blend (0 … 1)
+    float staticFriction = 0.35f;
+    float dynamicFriction = 0.28f;
+    float contactMargin = 0.35f;        // contacts are reported up to this gap (× spacing)
+    float maxDisplacement = 0.5f;       // speed cap: at most this × h per substep
+    FluidConstraintParameters distanceConstraintParameters;
+
+    static void Describe(TypeBuilder<FluidSolver>& t);
+
+    // --- particle data ----------------------------------------------------------------------
+    [[nodiscard]] std::span<Vector4> positions() { return _positions; }
+    [[nodiscard]] std::span<Vector4> velocities() { return _velocities; }
+    [[nodiscard]] std::span<float> invMasses() { return _invMasses; }
+    [[nodiscard]] int particleCount() const { return static_cast<int>(_positions.size()); }
+    // A particle of an actor whose object is inactive is not simulated and not reported.
+    [[nodiscard]] bool IsParticleActive(int index) const { return _active[static_cast<std::size_t>(index)] != 0; }
+
+    // Particle collision radius in solver units (half the spacing) and in world units.
+    [[nodiscard]] float particleRadius() const { return 0.5f * particleSpacing; }
+    [[nodiscard]] float WorldParticleRadius() const { return particleRadius() * Scale(); }
+    // The solver space: world = Origin() + Scale() × local.
+    [[nodiscard]] Vector3 Origin() const;
+    [[nodiscard]] float Scale() const;
+    [[nodiscard]] Vector3 ToWorld(Vector4 local) const;
+
+    // --- contacts ---------------------------------------------------------------------------
+    [[nodiscard]] ColliderRegistry& colliderRegistry() const;
+    // Called after every step with that step's contacts. The listener is skipped once its
+    // owner (may be null for none) is destroyed. Returns an id for RemoveCollisionListener.
+    int AddCollisionListener(Component* owner, FluidCollisionListener listener);
+    void RemoveCollisionListener(int id);
+    // The contacts of the last step.
+    [[nodiscard]] std::span<const FluidContact> contacts() const { return _contacts; }
+
+    // --- stepping -----------------------------------------------------------------------------
+    // One solver step of dt seconds followed by the collision report (the engine calls it
+    // once per fixed step; tests and benchmarks may call it directly).
+    void Step(float dt);
+    void FixedStep(float dt) override;
+
+    // A hash of every particle's position and velocity bits (determinism checks).
+    [[nodiscard]] std::uint64_t ParticleHash() const;
+    // Bytes held for the particles (public arrays, hot arrays, neighbour lists, contacts).
+    [[nodiscard]] std::size_t MemoryBytes() const;
+    [[nodiscard]] std::size_t MemoryBytesPerParticle() const;
+
+    // --- used by FluidActor ---------------------------------------------------------------------
+    // Appends the blueprint's particles (at rest, at origin + blueprint) and returns the first index.
+    int AddParticles(const FluidBlueprint& blueprint, Vector3 origin);
+    // Puts particles [first, first + count) back at origin + blueprint, at rest, with their
+    // rest shape restored.
+    void ResetParticles(int first, const FluidBlueprint& blueprint, Vector3 origin);
+    void SetParticlesActive(int first, int count, bool active);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    struct Listener {
+        int id;
+        Ref<Component> owner;
+        bool hasOwner;
+        FluidCollisionListener fn;  // empty once removed during a report
+    };
+    // A collider as the solver sees it during one step: its shape in solver space at the
+    // start and the end of the step (moving floors and pans carry particles through friction).
+    struct ColliderState {
+        int index;
+        bool trigger;
+        float staticFriction, dynamicFriction;
+        Shape from, to;        // solver space, start and end of the step
+        Shape before, now;     // interpolated for the current substep
+        Vector3 lo, hi;        // bounds of `now`
+    };
+    // The world shape each registry slot had at the end of the last step.
+    struct PreviousShape {
+        const Collider* collider = nullptr;
+        Shape shape;
+    };
+    struct Group {             // one loaded actor: a contiguous index range
+        int first, count;
+        Quaternion rotation;   // the shape match's rotation, carried over as the next start
+    };
+
+    void UpdateKernel();
+    void Gather();
+    void GatherColliders(Vector3 origin, float scale);
+    void Substep(float dt, float f0, float f1);
+    void FindCandidates(float reach);
+    void SolveDensity();
+    void ProjectColliders(bool friction);
+    void ApplyViscosity();
+    void ApplyShapeMatching();
+    void BuildContacts(Vector3 origin, float scale);
+    void Scatter();
+    void Report();
+
+    // Public, solver-index order.
+    std::vector<Vector4> _positions, _velocities;
+    std::vector<float> _invMasses;
+    std::vector<std::uint8_t> _active;
+    std::vector<Vector3> _rest;         // rest shape (creeps plastically), relative to the blueprint centroid
+    std::vector<std::uint16_t> _groupOf;
+    std::vector<Group> _groups;
+
+    // Hot, structure of arrays, in cell-sorted order for the current step: _order[k] is the
+    // solver index at slot k, _slotOf the reverse (−1 when not simulated).
+    std::vector<std::uint32_t> _order;
+    std::vector<std::int32_t> _slotOf;
+    std::vector<float> _x, _y, _z;       // position at substep start
+    std::vector<float> _px, _py, _pz;    // predicted position
+    std::vector<float> _vx, _vy, _vz;
+    std::vector<float> _w;               // inverse mass
+    std::vector<float> _rx, _ry, _rz;    // rest shape
+    std::vector<std::uint16_t> _g;       // group
+    std::vector<float> _lambda, _dx, _dy, _dz;
+    std::vector<std::uint32_t> _candStart, _cand;  // per slot: nearby solid colliders (CSR)
+    NeighbourGrid _grid;
+
+    std::vector<ColliderState> _colliders;
+    std::vector<PreviousShape> _previous;
+    unsigned _registryVersion = ~0u;
+    std::vector<Vector3> _groupCentroid, _groupRestCentroid;  // scratch per group
+    std::vector<FluidContact> _contacts;
+    std::vector<Listener> _listeners;
+    int _nextListenerId = 1;
+    bool _reporting = false;
+    int _n = 0;                          // active particles in the hot arrays
+
+    // Kernel constants, refreshed when the spacing or the ratio changes.
+    float _h = 0, _h2 = 0, _poly6 = 0, _spiky = 0, _restDensity = 1, _invRest = 1, _epsilon = 1, _wDeltaQ = 1;
+    float _kernelSpacing = -1, _kernelRatio = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+// Neighbour search for the fluid: a hashed uniform grid with cells the size of the kernel
+// radius, rebuilt from scratch for every substep. Particles are counting-sorted by cell, so
+// the 27-cell scan reads contiguous ranges; the pairs found go into one flat list (CSR:
+// offsets + indices) that the solver's passes read. Nothing is allocated once the buffers
+// have grown to the particle and pair counts seen.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class NeighbourGrid {
+public:
+    // Finds, for each of the n points (structure of arrays), every other point closer than
+    // `radius`. Points are referred to by their position in the arrays.
+    void Build(const float* x, const float* y, const float* z, int n, float radius);
+
+    // The order that groups points cell by cell (order[k] = the point at slot k), for callers
+    // that keep their own arrays sorted for locality. Uses the same buffers as Build.
+    void CellOrder(const float* x, const float* y, const float* z, int n, float radius,
+                   std::vector<std::uint32_t>& order);
+
+    [[nodiscard]] int count() const { return _n; }
+    // Neighbours of point i: indices()[offsets()[i]] … indices()[offsets()[i + 1] − 1],
+    // in a fixed order that depends only on the input.
+    [[nodiscard]] const std::uint32_t* offsets() const { return _offsets.data(); }
+    [[nodiscard]] const std::uint32_t* indices() const { return _pairs.data(); }
+    [[nodiscard]] std::size_t pairCount() const { return _n > 0 ? _offsets[static_cast<std::size_t>(_n)] : 0; }
+    // Bytes held by the search's buffers.
+    [[nodiscard]] std::size_t MemoryBytes() const;
+
+private:
+    void Bin(const float* x, const float* y, const float* z, int n, float radius);
+
+    int _n = 0;
+    std::uint32_t _mask = 0;
+    std::vector<std::uint32_t> _cellOfPoint;  // hashed cell per point
+    std::vector<std::uint32_t> _cellStart;    // per hash bucket: first slot in _sorted (size buckets + 1)
+    std::vector<std::uint32_t> _sorted;       // point indices ordered by bucket
+    std::vector<std::int32_t> _cx, _cy, _cz;  // integer cell coordinates per point
+    std::vector<std::uint32_t> _offsets;
+    std::vector<std::uint32_t> _pairs;
+};
+
+}  // namespace engine

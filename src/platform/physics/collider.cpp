@@ -1,0 +1,25 @@
+#include "platform/physics/collider.h"
+
+#include "platform/game_object.h"
+#include "platform/physics/collider_registry.h"
+#include "platform/transform.h"
+
+namespace engine {
+
+void Collider::OnCreate() { _index = ColliderRegistry::Current().Add(this); }
+
+void Collider::OnDestroy() {
+    if (_index >= 0) ColliderRegistry::Current().Remove(_index);
+    _index = -1;
+}
+
+ShapePose Collider::WorldPose(Vector3* scale) const {
+    const Transform* t = transform();
+    *scale = t->lossyScale();
+    Vector3 s = *scale;
+    s = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+    *scale = s;
+    return {t->TransformPoint(center), t->rotation()};
+}
+
+}  // namespace engine
