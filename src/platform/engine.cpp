@@ -14,6 +14,11 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 
+std::vector<Engine::SceneCheck>& GlobalSceneChecks() {
+    static std::vector<Engine::SceneCheck> checks;
+    return checks;
+}
+
 std::filesystem::path DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "pourpaw";
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -41,6 +46,11 @@ Engine::~Engine() {
     _objects.clear();
     _tweens.reset();
     g_current = _previous;
+}
+
+bool Engine::RegisterGlobalSceneCheck(SceneCheck check) {
+    GlobalSceneChecks().push_back(std::move(check));
+    return true;
 }
 
 Engine& Engine::Get() {
@@ -308,6 +318,7 @@ void Engine::LoadSceneNow(const std::string& name) {
     std::vector<GameObject*> roots;
     for (auto& go : scene.objects)
         if (!go->transform()->parent()) roots.push_back(go.get());
+    for (auto& check : GlobalSceneChecks()) check(name, roots);
     for (auto& check : _sceneChecks) check(name, roots);
     ReplaceScene(std::move(scene.objects), scene.settings, name);
 }

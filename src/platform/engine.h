@@ -91,6 +91,8 @@ public:
     // Scene loads pass through these checks before the scene goes live (content validators).
     using SceneCheck = std::function<void(const std::string& sceneName, const std::vector<GameObject*>& roots)>;
     void AddSceneCheck(SceneCheck check) { _sceneChecks.push_back(std::move(check)); }
+    // A check every engine runs (registered once at start-up, e.g. by a static initialiser).
+    static bool RegisterGlobalSceneCheck(SceneCheck check);
 
     // --- services -----------------------------------------------------------------------
     Random& random() { return _random; }
