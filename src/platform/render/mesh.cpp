@@ -1,16 +1,24 @@
 #include "platform/render/mesh.h"
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
 namespace engine {
 
+namespace {
+std::uint64_t NextVersion() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+}  // namespace
+
 void Mesh::SetVertices(std::vector<Vector3> v) {
     _vertices = std::move(v);
     if (_normals.size() != _vertices.size()) _normals.clear();
     if (_uv.size() != _vertices.size()) _uv.clear();
-    ++_version;
+    _version = NextVersion();
 }
 
 void Mesh::SetNormals(std::vector<Vector3> n) {
@@ -18,7 +26,7 @@ void Mesh::SetNormals(std::vector<Vector3> n) {
         throw std::invalid_argument("Mesh::SetNormals: " + std::to_string(n.size()) + " normals for " +
                                     std::to_string(_vertices.size()) + " vertices");
     _normals = std::move(n);
-    ++_version;
+    _version = NextVersion();
 }
 
 void Mesh::SetUv(std::vector<Vector2> uv) {
@@ -26,7 +34,7 @@ void Mesh::SetUv(std::vector<Vector2> uv) {
         throw std::invalid_argument("Mesh::SetUv: " + std::to_string(uv.size()) + " texture coordinates for " +
                                     std::to_string(_vertices.size()) + " vertices");
     _uv = std::move(uv);
-    ++_version;
+    _version = NextVersion();
 }
 
 void Mesh::SetTriangles(std::vector<std::uint32_t> t) {
@@ -39,7 +47,7 @@ void Mesh::SetTriangles(std::vector<std::uint32_t> t) {
                                         std::to_string(t[i]) + ", but there are " +
                                         std::to_string(_vertices.size()) + " vertices");
     _triangles = std::move(t);
-    ++_version;
+    _version = NextVersion();
 }
 
 void Mesh::RecalculateNormals() {
@@ -54,7 +62,7 @@ void Mesh::RecalculateNormals() {
     }
     for (Vector3& v : n) v = v.sqrMagnitude() > 0 ? v.normalized() : Vector3::up();
     _normals = std::move(n);
-    ++_version;
+    _version = NextVersion();
 }
 
 void Mesh::Clear() {
@@ -62,7 +70,7 @@ void Mesh::Clear() {
     _normals.clear();
     _uv.clear();
     _triangles.clear();
-    ++_version;
+    _version = NextVersion();
 }
 
 namespace {

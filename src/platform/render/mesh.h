@@ -33,7 +33,8 @@ public:
     void RecalculateNormals();
     void Clear();
 
-    // Bumped by every change; the renderer compares it with what it uploaded.
+    // Changes with every edit, and no two edits anywhere share a value, so the renderer can
+    // tell by it alone whether what it uploaded is still this mesh's content.
     std::uint64_t version() const { return _version; }
 
     // Procedural shapes, centred on the origin, 1 unit across unless stated.

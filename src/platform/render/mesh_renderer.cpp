@@ -8,7 +8,6 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer)
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
     t.Field("material", &MeshRenderer::material)
-        .Field("castShadows", &MeshRenderer::castShadows)
         .Field("sortingOrder", &MeshRenderer::sortingOrder);
 }
 

@@ -13,7 +13,6 @@ class TypeBuilder;
 class MeshRenderer : public Component {
 public:
     Material material;
-    bool castShadows = true;  // a soft blob under the object on the surfaces below
     int sortingOrder = 0;     // among transparent objects: higher drawn later
 
     static void Describe(TypeBuilder<MeshRenderer>& t);

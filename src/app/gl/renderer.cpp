@@ -1,0 +1,462 @@
+#include "app/gl/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "app/gl/shaders.h"
+#include "platform/fluid/fluid_actor.h"
+#include "platform/fluid/fluid_solver.h"
+#include "platform/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/fluid_renderer.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_effect.h"
+#include "platform/ui.h"
+
+namespace pourpaw::gl {
+
+using namespace engine;
+
+namespace {
+
+void SetMatrix(GLint loc, const Matrix4x4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.m); }
+void SetColor(GLint loc, Color c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
+
+// The inverse transpose of the model matrix's upper 3 × 3, column-major.
+void NormalMatrix(const Matrix4x4& model, float out[9]) {
+    Matrix4x4 inv = model.inverse();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv(c, r);
+}
+
+FluidRenderer kDefaultFluidLook;
+
+}  // namespace
+
+Renderer::Renderer(std::filesystem::path artDir, GlslDialect dialect)
+    : _artDir(std::move(artDir)), _textures(_artDir) {
+    _mesh.Build("mesh", dialect, shaders::kMeshVertex, shaders::kMeshFragment);
+    _splat.Build("fluid splat", dialect, shaders::kSplatVertex, shaders::kSplatFragment);
+    _fluid.Build("fluid surface", dialect, shaders::kFullscreenVertex, shaders::kFluidFragment);
+    _sprite.Build("sprite", dialect, shaders::kSpriteVertex, shaders::kSpriteFragment);
+
+    std::string error;
+    _fontLoaded = _font.Load(error);
+    if (!_fontLoaded) Debug::LogError("render: no font, texts are not drawn: " + error);
+
+    // Splat quad (corners) + per-particle instance stream.
+    const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+    glGenVertexArrays(1, &_quadVao);
+    glBindVertexArray(_quadVao);
+    glGenBuffers(1, &_quadVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glGenBuffers(1, &_instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glVertexAttribDivisor(3, 1);
+
+    const float full[] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
+    glGenVertexArrays(1, &_fullVao);
+    glBindVertexArray(_fullVao);
+    glGenBuffers(1, &_fullVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _fullVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(full), full, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+
+    glGenVertexArrays(1, &_spriteVao);
+    glBindVertexArray(_spriteVao);
+    glGenBuffers(1, &_spriteVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _spriteVbo);
+    const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+    _batch.reserve(4096);
+}
+
+Renderer::~Renderer() {
+    for (auto& [m, g] : _gpuMeshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+    }
+    GLuint buffers[] = {_quadVbo, _instanceVbo, _fullVbo, _spriteVbo};
+    glDeleteBuffers(4, buffers);
+    GLuint arrays[] = {_quadVao, _fullVao, _spriteVao};
+    glDeleteVertexArrays(3, arrays);
+    GLuint fbos[] = {_sceneFbo, _fieldFbo};
+    glDeleteFramebuffers(2, fbos);
+    GLuint tex[] = {_sceneColor, _sceneDepth, _fieldColor};
+    glDeleteTextures(3, tex);
+}
+
+void Renderer::EnsureTargets(int width, int height) {
+    if (width == _width && height == _height && _sceneFbo) return;
+    _width = width;
+    _height = height;
+    if (!_sceneFbo) {
+        glGenFramebuffers(1, &_sceneFbo);
+        glGenFramebuffers(1, &_fieldFbo);
+        glGenTextures(1, &_sceneColor);
+        glGenTextures(1, &_sceneDepth);
+        glGenTextures(1, &_fieldColor);
+    }
+    auto setup = [](GLuint tex, GLint internal, GLenum format, GLenum type, int w, int h) {
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, type, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    };
+    setup(_sceneColor, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, width, height);
+    setup(_sceneDepth, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, width, height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    setup(_fieldColor, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, width, height);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _sceneColor, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, _sceneDepth, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("render: the scene target is not complete");
+    glBindFramebuffer(GL_FRAMEBUFFER, _fieldFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _fieldColor, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, _sceneDepth, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("render: the fluid target is not complete (no float colour targets?)");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Renderer::GpuMesh& Renderer::Upload(Mesh& mesh) {
+    GpuMesh& g = _gpuMeshes[&mesh];
+    g.lastFrame = _frame;
+    if (g.vao && g.version == mesh.version()) return g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    const auto& pos = mesh.vertices();
+    const auto& nrm = mesh.normals();
+    const auto& uv = mesh.uv();
+    std::vector<float> data(pos.size() * 8, 0.0f);
+    for (size_t i = 0; i < pos.size(); ++i) {
+        float* d = &data[i * 8];
+        d[0] = pos[i].x, d[1] = pos[i].y, d[2] = pos[i].z;
+        if (nrm.size() == pos.size()) d[3] = nrm[i].x, d[4] = nrm[i].y, d[5] = nrm[i].z;
+        else d[4] = 1;
+        if (uv.size() == pos.size()) d[6] = uv[i].x, d[7] = uv[i].y;
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.triangles().size() * sizeof(std::uint32_t)),
+                 mesh.triangles().data(), GL_DYNAMIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    g.indexCount = static_cast<GLsizei>(mesh.triangles().size());
+    g.version = mesh.version();
+    return g;
+}
+
+void Renderer::CollectScene(Engine& engine) {
+    _opaque.clear();
+    _transparent.clear();
+    _fluids.clear();
+    _canvases.clear();
+    _lightCount = 0;
+    for (const auto& goPtr : engine.objects()) {
+        GameObject* go = goPtr.get();
+        if (go->destroyed() || !go->activeInHierarchy()) continue;
+        for (const auto& comp : go->components()) {
+            Component* c = comp.get();
+            if (!c->enabled()) continue;
+            if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+                auto* mf = go->GetComponent<MeshFilter>();
+                if (!mf) continue;
+                Mesh* mesh = nullptr;
+                try {
+                    mesh = mf->mesh();
+                } catch (const std::exception& e) {
+                    // Reported once: the filter keeps no shape afterwards.
+                    Debug::LogError(std::string("render: ") + e.what());
+                    mf->shape.clear();
+                }
+                if (!mesh || mesh->triangles().empty()) continue;
+                (mr->material.transparent ? _transparent : _opaque).push_back({mr, mesh, 0});
+            } else if (auto* light = dynamic_cast<Light*>(c)) {
+                if (_lightCount >= 4) continue;
+                Vector3 p = light->type == LightType::Directional ? go->transform()->forward()
+                                                                  : go->transform()->position();
+                _lightPos[_lightCount] = {p.x, p.y, p.z, light->type == LightType::Directional ? 0.0f : 1.0f};
+                _lightColor[_lightCount] = {light->color.r * light->intensity, light->color.g * light->intensity,
+                                            light->color.b * light->intensity, light->range};
+                if (_lightCount == 0 && light->type == LightType::Directional) _keyLightDir = p;
+                ++_lightCount;
+            } else if (auto* actor = dynamic_cast<FluidActor*>(c)) {
+                if (actor->isLoaded() && actor->particleCount() > 0) _fluids.push_back(actor);
+            } else if (dynamic_cast<Canvas*>(c)) {
+                // Only outermost canvases; nested ones are drawn as part of their parent.
+                bool nested = false;
+                for (Transform* t = go->transform()->parent(); t && !nested; t = t->parent())
+                    nested = t->gameObject()->GetComponent<Canvas>() != nullptr;
+                if (!nested) _canvases.push_back(go);
+            }
+        }
+    }
+}
+
+void Renderer::Draw(Engine& engine, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    ++_frame;
+    _stats = {};
+    EnsureTargets(width, height);
+    CollectScene(engine);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+    glViewport(0, 0, width, height);
+    Camera* cam = Camera::main();
+    Color bg = cam ? cam->backgroundColor : Color{0.98f, 0.93f, 0.84f, 1};
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (cam) {
+        float aspect = static_cast<float>(width) / static_cast<float>(height);
+        Matrix4x4 view = cam->worldToCameraMatrix();
+        Matrix4x4 proj = cam->projectionMatrix(aspect);
+        Matrix4x4 viewProj = proj * view;
+        Vector3 camPos = cam->transform()->position();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);  // meshes wind clockwise seen from the front (left-handed space)
+        glDisable(GL_BLEND);
+        DrawMeshes(_opaque, viewProj, camPos, cam->ambientColor);
+        DrawFluids(view, proj);
+        if (!_transparent.empty()) {
+            for (Drawable& d : _transparent)
+                d.sortKey = (d.renderer->transform()->position() - camPos).sqrMagnitude();
+            std::sort(_transparent.begin(), _transparent.end(), [](const Drawable& a, const Drawable& b) {
+                if (a.renderer->sortingOrder != b.renderer->sortingOrder)
+                    return a.renderer->sortingOrder < b.renderer->sortingOrder;
+                return a.sortKey > b.sortKey;  // far first
+            });
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            DrawMeshes(_transparent, viewProj, camPos, cam->ambientColor);
+            glDepthMask(GL_TRUE);
+        }
+        DrawEffects(view, viewProj);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    DrawInterface(engine);
+
+    // Show it.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    // Forget the uploads of meshes not drawn for a while (their objects may be gone).
+    if (_frame % 120 == 0) {
+        for (auto it = _gpuMeshes.begin(); it != _gpuMeshes.end();) {
+            if (_frame - it->second.lastFrame > 120) {
+                glDeleteVertexArrays(1, &it->second.vao);
+                glDeleteBuffers(1, &it->second.vbo);
+                glDeleteBuffers(1, &it->second.ibo);
+                it = _gpuMeshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void Renderer::DrawMeshes(const std::vector<Drawable>& list, const Matrix4x4& viewProj, Vector3 cameraPos,
+                          Color ambient) {
+    if (list.empty()) return;
+    _mesh.Use();
+    SetMatrix(_mesh.Uniform("uViewProj"), viewProj);
+    glUniform3f(_mesh.Uniform("uCameraPos"), cameraPos.x, cameraPos.y, cameraPos.z);
+    glUniform3f(_mesh.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
+    glUniform1i(_mesh.Uniform("uLightCount"), _lightCount);
+    if (_lightCount > 0) {
+        glUniform4fv(_mesh.Uniform("uLightPos"), _lightCount, &_lightPos[0].x);
+        glUniform4fv(_mesh.Uniform("uLightColor"), _lightCount, &_lightColor[0].x);
+    }
+    glUniform1i(_mesh.Uniform("uTexture"), 0);
+    const GLint uModel = _mesh.Uniform("uModel"), uNormal = _mesh.Uniform("uNormalMatrix"),
+                uColor = _mesh.Uniform("uColor"), uUv = _mesh.Uniform("uUvTransform"),
+                uSmooth = _mesh.Uniform("uSmoothness"), uEmission = _mesh.Uniform("uEmission"),
+                uUnlit = _mesh.Uniform("uUnlit");
+    glActiveTexture(GL_TEXTURE0);
+    for (const Drawable& d : list) {
+        const Material& m = d.renderer->material;
+        GpuMesh& g = Upload(*d.mesh);
+        Matrix4x4 model = d.renderer->transform()->localToWorldMatrix();
+        float nm[9];
+        NormalMatrix(model, nm);
+        SetMatrix(uModel, model);
+        glUniformMatrix3fv(uNormal, 1, GL_FALSE, nm);
+        SetColor(uColor, m.color);
+        glUniform4f(uUv, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+        glUniform1f(uSmooth, m.smoothness);
+        glUniform3f(uEmission, m.emission.r, m.emission.g, m.emission.b);
+        glUniform1i(uUnlit, m.unlit ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, _textures.Get(m.texture).id);
+        // A mirrored object (one negative scale) turns its triangles round.
+        Vector3 s = d.renderer->transform()->lossyScale();
+        glFrontFace(s.x * s.y * s.z < 0 ? GL_CCW : GL_CW);
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++_stats.meshes;
+    }
+    glFrontFace(GL_CW);
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawFluids(const Matrix4x4& view, const Matrix4x4& proj) {
+    for (FluidActor* actor : _fluids) {
+        FluidSolver* solver = actor->GetSolver();
+        if (!solver) continue;
+        const FluidRenderer* look = actor->GetComponent<FluidRenderer>();
+        if (!look) look = &kDefaultFluidLook;
+        if (look->gameObject() && !look->enabled()) continue;
+        float radius = solver->WorldParticleRadius() * look->radiusScale;
+        auto positions = solver->positions();
+        _instances.clear();
+        for (int index : actor->solverIndices()) {
+            if (index < 0 || index >= solver->particleCount() || !solver->IsParticleActive(index)) continue;
+            Vector3 w = solver->ToWorld(positions[static_cast<size_t>(index)]);
+            _instances.insert(_instances.end(), {w.x, w.y, w.z, radius});
+        }
+        if (_instances.empty()) continue;
+        const auto count = static_cast<GLsizei>(_instances.size() / 4);
+        _stats.fluidParticles += count;
+
+        // 1. Splat the particles into the field, tested against the scene's depth.
+        glBindFramebuffer(GL_FRAMEBUFFER, _fieldFbo);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        _splat.Use();
+        SetMatrix(_splat.Uniform("uView"), view);
+        SetMatrix(_splat.Uniform("uProj"), proj);
+        glBindVertexArray(_quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instances.size() * sizeof(float)), _instances.data(),
+                     GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
+
+        // 2. Shade the surface over the scene.
+        glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_ALWAYS);
+        _fluid.Use();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _fieldColor);
+        glUniform1i(_fluid.Uniform("uField"), 0);
+        SetColor(_fluid.Uniform("uColor"), look->color);
+        SetColor(_fluid.Uniform("uRim"), look->rimColor);
+        glUniform1f(_fluid.Uniform("uHighlight"), look->highlight);
+        glUniform1f(_fluid.Uniform("uOpacity"), look->opacity);
+        glUniform1f(_fluid.Uniform("uThreshold"), 0.6f);
+        glUniform2f(_fluid.Uniform("uDepthAB"), proj(2, 2), proj(2, 3));
+        Vector3 l = view.MultiplyVector(-_keyLightDir).normalized();
+        glUniform3f(_fluid.Uniform("uLightView"), l.x, l.y, l.z);
+        glBindVertexArray(_fullVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+    }
+}
+
+void Renderer::DrawEffects(const Matrix4x4& view, const Matrix4x4& viewProj) {
+    (void)view;
+    Camera* cam = Camera::main();
+    Vector3 right = cam->transform()->right(), up = cam->transform()->up();
+    bool any = false;
+    _batchMatrix = viewProj;
+    for (const auto& goPtr : Engine::Get().objects()) {
+        GameObject* go = goPtr.get();
+        if (go->destroyed() || !go->activeInHierarchy()) continue;
+        auto* fx = go->GetComponent<ParticleEffect>();
+        if (!fx || !fx->enabled() || fx->aliveCount() == 0) continue;
+        if (!any) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            any = true;
+        }
+        if (fx->sprite.empty()) SetBatch(_textures.White().id, 2, 0.5f);
+        else SetBatch(_textures.Get(fx->sprite).id, 0, 0.5f);
+        const auto& ps = fx->particles();
+        for (int i = 0; i < fx->aliveCount(); ++i) {
+            const auto& p = ps[static_cast<size_t>(i)];
+            float h = fx->SizeAt(p) * 0.5f;
+            Color c = fx->ColorAt(p);
+            Vector3 a = p.position - right * h - up * h, b = p.position + right * h - up * h,
+                    cc = p.position + right * h + up * h, d = p.position - right * h + up * h;
+            _batch.push_back({a.x, a.y, a.z, 0, 0, c.r, c.g, c.b, c.a});
+            _batch.push_back({b.x, b.y, b.z, 1, 0, c.r, c.g, c.b, c.a});
+            _batch.push_back({cc.x, cc.y, cc.z, 1, 1, c.r, c.g, c.b, c.a});
+            _batch.push_back({a.x, a.y, a.z, 0, 0, c.r, c.g, c.b, c.a});
+            _batch.push_back({cc.x, cc.y, cc.z, 1, 1, c.r, c.g, c.b, c.a});
+            _batch.push_back({d.x, d.y, d.z, 0, 1, c.r, c.g, c.b, c.a});
+            ++_stats.effectParticles;
+        }
+    }
+    if (any) {
+        FlushBatch();
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+}
+
+ImageRgba Renderer::ReadFrame() const {
+    ImageRgba img;
+    if (!_sceneFbo) return img;
+    img.width = _width;
+    img.height = _height;
+    img.pixels.resize(static_cast<size_t>(_width) * _height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;  // a screenshot is opaque
+    return img;
+}
+
+}  // namespace pourpaw::gl

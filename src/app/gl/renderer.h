@@ -1,0 +1,130 @@
+// Draws the engine's scene: meshes lit by the scene's lights through the main camera, each
+// fluid body as one liquid surface, particle bursts, then the interface and the code-drawn
+// labels. Everything goes to an offscreen target first, so a frame can be read back for a
+// screenshot exactly as shown.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/gl/font.h"
+#include "app/gl/gl_api.h"
+#include "app/gl/image_file.h"
+#include "app/gl/shader.h"
+#include "app/gl/textures.h"
+#include "platform/engine.h"
+#include "platform/math.h"
+
+namespace engine {
+class Mesh;
+class MeshRenderer;
+class FluidActor;
+class FluidRenderer;
+class GameObject;
+class Text;
+struct Rect;
+}  // namespace engine
+
+namespace pourpaw::gl {
+
+struct RenderStats {
+    int meshes = 0;
+    int fluidParticles = 0;
+    int effectParticles = 0;
+    int uiQuads = 0;
+};
+
+class Renderer {
+public:
+    // Needs a current GL 3.3 (or ES 3.0) context. Throws std::runtime_error when a shader
+    // does not build.
+    Renderer(std::filesystem::path artDir, GlslDialect dialect = GlslDialect::Desktop330);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws one frame of the engine's current state into a width × height target and shows
+    // it on the bound default framebuffer.
+    void Draw(engine::Engine& engine, int width, int height);
+    // The last drawn frame.
+    ImageRgba ReadFrame() const;
+    const RenderStats& stats() const { return _stats; }
+    bool hasFont() const { return _fontLoaded; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        std::uint64_t version = 0;
+        std::uint64_t lastFrame = 0;
+    };
+    struct SpriteVertex {
+        float x, y, z, u, v, r, g, b, a;
+    };
+    struct Drawable {
+        engine::MeshRenderer* renderer;
+        engine::Mesh* mesh;
+        float sortKey;
+    };
+
+    void EnsureTargets(int width, int height);
+    void CollectScene(engine::Engine& engine);
+    void DrawMeshes(const std::vector<Drawable>& list, const engine::Matrix4x4& viewProj, engine::Vector3 cameraPos,
+                    engine::Color ambient);
+    void DrawFluids(const engine::Matrix4x4& view, const engine::Matrix4x4& proj);
+    void DrawEffects(const engine::Matrix4x4& view, const engine::Matrix4x4& viewProj);
+    void DrawInterface(engine::Engine& engine);
+    GpuMesh& Upload(engine::Mesh& mesh);
+
+    // Interface helpers (renderer_ui.cpp).
+    void DrawUiObject(engine::GameObject* go, float scale, float alpha);
+    void DrawImage(engine::GameObject* go, const engine::Rect& r, float alpha);
+    void DrawText(const std::string& text, const engine::Rect& r, int anchor, float pixelSize, engine::Color color,
+                  bool bold);
+    void PushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, engine::Color c);
+    void SetBatch(GLuint texture, int mode, float edge);
+    void FlushBatch();
+
+    std::filesystem::path _artDir;
+    Textures _textures;
+    Font _font;
+    bool _fontLoaded = false;
+    Shader _mesh, _splat, _fluid, _sprite;
+    std::unordered_map<const engine::Mesh*, GpuMesh> _gpuMeshes;
+    std::uint64_t _frame = 0;
+
+    // Offscreen targets: the scene (colour + depth) and the fluid field (sharing the depth).
+    GLuint _sceneFbo = 0, _sceneColor = 0, _sceneDepth = 0;
+    GLuint _fieldFbo = 0, _fieldColor = 0;
+    int _width = 0, _height = 0;
+
+    // Geometry streams.
+    GLuint _quadVao = 0, _quadVbo = 0, _instanceVbo = 0;  // fluid splats
+    GLuint _fullVao = 0, _fullVbo = 0;                    // one big triangle
+    GLuint _spriteVao = 0, _spriteVbo = 0;
+    std::vector<float> _instances;
+    std::vector<SpriteVertex> _batch;
+    GLuint _batchTexture = 0;
+    int _batchMode = 0;
+    float _batchEdge = 0.5f;
+    engine::Matrix4x4 _batchMatrix;
+
+    // Per-frame lists, kept to reuse their storage.
+    std::vector<Drawable> _opaque, _transparent;
+    std::vector<engine::FluidActor*> _fluids;
+    std::vector<engine::GameObject*> _canvases;
+    std::u32string _codepoints;
+    std::vector<std::pair<size_t, float>> _lineBreaks;
+
+    engine::Vector4 _lightPos[4];
+    engine::Vector4 _lightColor[4];
+    int _lightCount = 0;
+    engine::Vector3 _keyLightDir{0.3f, -1, 0.5f};
+    RenderStats _stats;
+};
+
+}  // namespace pourpaw::gl

@@ -1,0 +1,200 @@
+// The renderer's GLSL, written in the common subset of GLSL 3.30 core and GLSL ES 3.00 (no
+// version line: Shader::Build adds it).
+#pragma once
+
+namespace pourpaw::gl::shaders {
+
+// Lit meshes: colour × texture, wrap-around diffuse, a highlight, a faint rim.
+inline constexpr const char* kMeshVertex = R"(
+in vec3 aPosition;
+in vec3 aNormal;
+in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform vec4 uUvTransform;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 w = uModel * vec4(aPosition, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform vec3 uCameraPos;
+uniform vec3 uAmbient;
+uniform int uLightCount;
+uniform vec4 uLightPos[4];    // xyz: direction (w 0) or position (w 1)
+uniform vec4 uLightColor[4];  // rgb × intensity, w: range
+uniform float uSmoothness;
+uniform vec3 uEmission;
+uniform int uUnlit;
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor * texture(uTexture, vUv);
+    if (uUnlit == 1) { fragColor = base; return; }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCameraPos - vWorld);
+    vec3 light = uAmbient;
+    vec3 spec = vec3(0.0);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= uLightCount) break;
+        vec3 l;
+        float att = 1.0;
+        if (uLightPos[i].w == 0.0) {
+            l = -normalize(uLightPos[i].xyz);
+        } else {
+            vec3 d = uLightPos[i].xyz - vWorld;
+            float dist = length(d);
+            l = d / max(dist, 1e-4);
+            att = clamp(1.0 - dist / max(uLightColor[i].w, 1e-4), 0.0, 1.0);
+            att *= att;
+        }
+        float ndl = dot(n, l);
+        light += uLightColor[i].rgb * clamp(ndl * 0.7 + 0.3, 0.0, 1.0) * att;
+        vec3 h = normalize(l + v);
+        float s = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmoothness)) * uSmoothness;
+        spec += uLightColor[i].rgb * s * att * step(0.0, ndl);
+    }
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.2;
+    fragColor = vec4(base.rgb * light + spec + base.rgb * rim + uEmission, base.a);
+}
+)";
+
+// Fluid particles as sphere splats: each adds its weight, weighted depth and weighted
+// sphere normal, so overlapping splats blend into one smooth field.
+inline constexpr const char* kSplatVertex = R"(
+in vec3 aPosition;  // quad corner, -1 … 1
+in vec4 aColor;     // per particle: world centre, radius
+uniform mat4 uView;
+uniform mat4 uProj;
+out vec2 vCorner;
+out vec3 vCenter;
+out float vRadius;
+void main() {
+    vec3 c = (uView * vec4(aColor.xyz, 1.0)).xyz;
+    vCorner = aPosition.xy;
+    vCenter = c;
+    vRadius = aColor.w;
+    gl_Position = uProj * vec4(c + vec3(aPosition.xy * aColor.w, 0.0), 1.0);
+}
+)";
+
+inline constexpr const char* kSplatFragment = R"(
+in vec2 vCorner;
+in vec3 vCenter;
+in float vRadius;
+uniform mat4 uProj;
+out vec4 fragColor;
+void main() {
+    float r2 = dot(vCorner, vCorner);
+    if (r2 > 1.0) discard;
+    float nz = sqrt(1.0 - r2);
+    vec3 p = vCenter + vec3(vCorner * vRadius, -nz * vRadius);
+    vec4 clip = uProj * vec4(p, 1.0);
+    gl_FragDepth = clamp(clip.z / clip.w * 0.5 + 0.5, 0.0, 1.0);
+    float w = exp(-3.0 * r2);
+    fragColor = vec4(w, w * p.z, w * vCorner.x, w * vCorner.y);
+}
+)";
+
+inline constexpr const char* kFullscreenVertex = R"(
+in vec3 aPosition;
+out vec2 vUv;
+void main() {
+    vUv = aPosition.xy * 0.5 + 0.5;
+    gl_Position = vec4(aPosition.xy, 0.0, 1.0);
+}
+)";
+
+// The liquid surface from the splat field: where enough weight has gathered, a shaded body
+// with a rim and a soft highlight.
+inline constexpr const char* kFluidFragment = R"(
+in vec2 vUv;
+uniform sampler2D uField;
+uniform vec4 uColor;
+uniform vec4 uRim;
+uniform float uHighlight;
+uniform float uOpacity;
+uniform vec3 uLightView;  // direction towards the light, view space
+uniform float uThreshold;
+uniform vec2 uDepthAB;    // clip z = A × view z + B, clip w = view z
+out vec4 fragColor;
+void main() {
+    vec4 f = texture(uField, vUv);
+    float d = f.r;
+    float cover = smoothstep(uThreshold * 0.6, uThreshold, d);
+    if (cover <= 0.0) discard;
+    vec2 nxy = f.ba / max(d, 1e-4);
+    float len = length(nxy);
+    if (len > 0.98) nxy *= 0.98 / len;
+    // Sharpen the summed normals so the edge curves away like a drop's.
+    nxy *= mix(1.0, 1.6, clamp(len, 0.0, 1.0));
+    len = length(nxy);
+    if (len > 0.98) nxy *= 0.98 / len;
+    vec3 n = vec3(nxy, -sqrt(max(0.0, 1.0 - dot(nxy, nxy))));
+    vec3 v = vec3(0.0, 0.0, -1.0);
+    vec3 l = normalize(uLightView);
+    float diff = clamp(dot(n, l) * 0.5 + 0.5, 0.0, 1.0);
+    float rim = pow(1.0 - clamp(-n.z, 0.0, 1.0), 2.0);
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), 60.0) * uHighlight + pow(max(dot(n, h), 0.0), 6.0) * 0.12 * uHighlight;
+    vec3 col = uColor.rgb * (0.62 + 0.48 * diff) + uRim.rgb * rim * 0.55 + vec3(spec);
+    fragColor = vec4(min(col, vec3(1.0)), cover * uOpacity);
+    float z = f.g / max(d, 1e-4);
+    gl_FragDepth = clamp((uDepthAB.x * z + uDepthAB.y) / z * 0.5 + 0.5, 0.0, 1.0);
+}
+)";
+
+// Flat textured quads: interface images (mode 0), distance-field text (mode 1), soft round
+// particles (mode 2).
+inline constexpr const char* kSpriteVertex = R"(
+in vec3 aPosition;
+in vec2 aUv;
+in vec4 aColor;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kSpriteFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uMode;
+uniform float uEdge;
+out vec4 fragColor;
+void main() {
+    if (uMode == 1) {
+        float dist = texture(uTexture, vUv).r;
+        float w = max(fwidth(dist) * 0.75, 1e-3);
+        float a = smoothstep(uEdge - w, uEdge + w, dist);
+        fragColor = vec4(vColor.rgb, vColor.a * a);
+    } else if (uMode == 2) {
+        vec2 c = vUv * 2.0 - 1.0;
+        float a = clamp(1.0 - dot(c, c), 0.0, 1.0);
+        fragColor = vec4(vColor.rgb, vColor.a * a * a);
+    } else {
+        fragColor = vColor * texture(uTexture, vUv);
+    }
+    if (fragColor.a <= 0.002) discard;
+}
+)";
+
+}  // namespace pourpaw::gl::shaders

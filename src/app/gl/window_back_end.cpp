@@ -1,0 +1,214 @@
+// The window back end: a portrait GLFW window with an OpenGL 3.3 core context, vsync, the
+// mouse as the primary touch and the arrow keys or a gamepad stick as the device tilt.
+// While the window is minimised or has lost focus no frames run, so game time stands still
+// and picks up where it was (the time scale the game sets is never touched).
+#include "app/gl/gl_api.h"  // before GLFW, which must not pull in its own GL header
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/back_end.h"
+#include "app/gl/desktop_input.h"
+#include "app/gl/renderer.h"
+#include "platform/log.h"
+
+namespace pourpaw {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// Taken while the program starts up, before main: the reference for "start to first frame".
+const Clock::time_point g_programStart = Clock::now();
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double>& v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+struct WindowState {
+    bool paused = false;  // minimised or focus lost
+    bool iconified = false;
+    bool unfocused = false;
+};
+
+void OnFocus(GLFWwindow* w, int focused) {
+    auto* s = static_cast<WindowState*>(glfwGetWindowUserPointer(w));
+    s->unfocused = !focused;
+    s->paused = s->iconified || s->unfocused;
+}
+
+void OnIconify(GLFWwindow* w, int iconified) {
+    auto* s = static_cast<WindowState*>(glfwGetWindowUserPointer(w));
+    s->iconified = iconified != 0;
+    s->paused = s->iconified || s->unfocused;
+}
+
+void OnKey(GLFWwindow* w, int key, int, int action, int) {
+    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, GLFW_TRUE);
+}
+
+void OnGlfwError(int code, const char* text) { std::fprintf(stderr, "pourpaw: window: %s (%d)\n", text, code); }
+
+float StickAxis(float v) { return std::abs(v) < 0.15f ? 0.0f : v; }
+
+class WindowBackEnd final : public BackEnd {
+public:
+    int Run(engine::Engine& engine, const Options& options) override;
+};
+
+int WindowBackEnd::Run(engine::Engine& engine, const Options& options) {
+    glfwSetErrorCallback(OnGlfwError);
+    if (!glfwInit()) {
+        std::fprintf(stderr, "pourpaw: no window system (is DISPLAY set?); run with --headless\n");
+        return 1;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_FALSE);
+    GLFWwindow* window = glfwCreateWindow(options.width, options.height, "Pourpaw", nullptr, nullptr);
+    if (!window) {
+        std::fprintf(stderr, "pourpaw: cannot open a %d x %d window with OpenGL 3.3\n", options.width,
+                     options.height);
+        glfwTerminate();
+        return 1;
+    }
+    WindowState state;
+    glfwSetWindowUserPointer(window, &state);
+    glfwSetWindowFocusCallback(window, OnFocus);
+    glfwSetWindowIconifyCallback(window, OnIconify);
+    glfwSetKeyCallback(window, OnKey);
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+
+    int exitCode = 0;
+    {
+        std::unique_ptr<gl::Renderer> renderer;
+        try {
+            renderer = std::make_unique<gl::Renderer>(POURPAW_GENERATED_ART_DIR);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "pourpaw: %s\n", e.what());
+            glfwDestroyWindow(window);
+            glfwTerminate();
+            return 1;
+        }
+
+        // The scene was laid out for the requested size; if the window system gave another,
+        // start the scene again so that its layout sees the real screen.
+        int fbw = 0, fbh = 0;
+        glfwGetFramebufferSize(window, &fbw, &fbh);
+        if (fbw > 0 && fbh > 0 && (fbw != engine.screen().width || fbh != engine.screen().height)) {
+            engine.screen().width = fbw;
+            engine.screen().height = fbh;
+            try {
+                engine.LoadSceneNow(engine.sceneName());
+            } catch (const std::exception& e) {
+                engine::Debug::LogError(e.what());
+            }
+        }
+
+        const bool fixedStep = options.seconds.has_value();
+        const double fixedDt = 1.0 / std::max(1, options.fps);
+        const bool stats = std::getenv("POURPAW_FRAME_STATS") != nullptr;
+        std::vector<double> simMs, renderMs;
+        double firstFrameMs = -1;
+        double gameTime = 0;
+        gl::DesktopInput input;
+        Clock::time_point last = Clock::now();
+
+        while (!glfwWindowShouldClose(window)) {
+            glfwPollEvents();
+            if (state.paused && !options.screenshot) {
+                glfwWaitEventsTimeout(0.25);
+                last = Clock::now();  // the pause does not count as a long frame
+                continue;
+            }
+            Clock::time_point now = Clock::now();
+            double dt = fixedStep ? fixedDt : std::chrono::duration<double>(now - last).count();
+            last = now;
+
+            glfwGetFramebufferSize(window, &fbw, &fbh);
+            if (fbw <= 0 || fbh <= 0) continue;
+            int ww = 1, wh = 1;
+            glfwGetWindowSize(window, &ww, &wh);
+            double cx = 0, cy = 0;
+            glfwGetCursorPos(window, &cx, &cy);
+            gl::RawPointer pointer;
+            pointer.held = glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+            pointer.position = {static_cast<float>(cx * fbw / std::max(1, ww)),
+                                static_cast<float>(fbh - cy * fbh / std::max(1, wh))};
+            float tx = 0, ty = 0;
+            if (glfwGetKey(window, GLFW_KEY_RIGHT) == GLFW_PRESS) tx += 1;
+            if (glfwGetKey(window, GLFW_KEY_LEFT) == GLFW_PRESS) tx -= 1;
+            if (glfwGetKey(window, GLFW_KEY_UP) == GLFW_PRESS) ty += 1;
+            if (glfwGetKey(window, GLFW_KEY_DOWN) == GLFW_PRESS) ty -= 1;
+            GLFWgamepadstate pad;
+            if (glfwJoystickIsGamepad(GLFW_JOYSTICK_1) && glfwGetGamepadState(GLFW_JOYSTICK_1, &pad)) {
+                tx += StickAxis(pad.axes[GLFW_GAMEPAD_AXIS_LEFT_X]);
+                ty -= StickAxis(pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y]);  // the stick reads down as +
+            }
+            engine.screen().width = fbw;
+            engine.screen().height = fbh;
+            input.UpdatePointer(engine.input(), pointer);
+            input.UpdateTilt(engine.input(), tx, ty, static_cast<float>(dt));
+
+            Clock::time_point t0 = Clock::now();
+            engine.Frame(static_cast<float>(dt));
+            Clock::time_point t1 = Clock::now();
+            try {
+                renderer->Draw(engine, fbw, fbh);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "pourpaw: %s\n", e.what());
+                exitCode = 1;
+                break;
+            }
+            if (stats) glFinish();
+            Clock::time_point t2 = Clock::now();
+            if (firstFrameMs < 0) firstFrameMs = Ms(t2 - g_programStart);
+            simMs.push_back(Ms(t1 - t0));
+            renderMs.push_back(Ms(t2 - t1));
+            glfwSwapBuffers(window);
+
+            gameTime += dt;
+            if (engine.quitRequested()) break;
+            if (options.seconds && gameTime + 1e-9 >= *options.seconds) break;
+        }
+
+        if (options.screenshot && exitCode == 0) {
+            std::string error;
+            if (!gl::WritePng(*options.screenshot, renderer->ReadFrame(), error)) {
+                std::fprintf(stderr, "pourpaw: screenshot: %s\n", error.c_str());
+                exitCode = 1;
+            }
+        }
+        if (stats) {
+            rusage ru{};
+            getrusage(RUSAGE_SELF, &ru);
+            std::fprintf(stderr,
+                         "pourpaw: %zu frames at %d x %d: simulation median %.2f ms, rendering median %.2f ms, "
+                         "first frame %.0f ms after start, peak memory %.1f MB\n",
+                         simMs.size(), fbw, fbh, Median(simMs), Median(renderMs), firstFrameMs,
+                         static_cast<double>(ru.ru_maxrss) / 1024.0);
+        }
+    }
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return exitCode;
+}
+
+}  // namespace
+
+std::unique_ptr<BackEnd> MakeWindowBackEnd() { return std::make_unique<WindowBackEnd>(); }
+
+}  // namespace pourpaw
