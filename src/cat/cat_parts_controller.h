@@ -9,7 +9,7 @@
 namespace engine {
 class FluidSolver;
 class FluidActor;
-struct FluidContactReport;
+struct FluidCollisionEvent;
 template <class T>
 class TypeBuilder;
 }  // namespace engine
@@ -25,7 +25,7 @@ public:
     void GetParticleIndex(engine::Vector4 cpos, int& nearestIndex, int& topIndex) const;
     float Velocity2ToAngle(engine::Vector2 velv2) const;
     void LoadMesh();  // resets the actor: every particle back to its initial place, at rest
-    void Solver_OnCollision(engine::FluidSolver* sender, const engine::FluidContactReport& e);
+    void Solver_OnCollision(engine::FluidSolver* sender, const engine::FluidCollisionEvent& e);
 
     float topDiffY() const { return _topDiffY; }
 

@@ -10,7 +10,7 @@
 
 namespace engine {
 class FluidSolver;
-struct FluidContactReport;
+struct FluidCollisionEvent;
 template <class T>
 class TypeBuilder;
 }  // namespace engine
@@ -28,7 +28,7 @@ public:
     // The stage's obstacles, shared by reference with their owner (the floor controller).
     void SetObstacleList(std::vector<Obstacle*>& list) { _ObstacleList = &list; }
     // The solver's contact report, once per solver step.
-    void Solver_OnCollision(engine::FluidSolver* sender, const engine::FluidContactReport& e);
+    void Solver_OnCollision(engine::FluidSolver* sender, const engine::FluidCollisionEvent& e);
     void OnCollisionEnterObstacle(Obstacle* script);
     void OnCollisionStayObstacle(Obstacle* script);
     void OnCollisionExitObstacle(Obstacle* script);
