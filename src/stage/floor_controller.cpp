@@ -2,11 +2,11 @@
 #include "stage/floor_controller.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "cat/collision_controller.h"
 #include "game/define_set.h"
+#include "game/text_format.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -45,13 +45,6 @@ namespace {
 
 // The engine reports angles in [0, 360); the tilt works on signed angles.
 float Signed(float a) { return a > 180.0f ? a - 360.0f : a; }
-
-std::string FormatF1(Vector3 p) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.1f, %.1f, %.1f)", static_cast<double>(p.x), static_cast<double>(p.y),
-                  static_cast<double>(p.z));
-    return buf;
-}
 
 }  // namespace
 
@@ -102,7 +95,7 @@ void FloorController::AnalyzeStage(std::vector<DishFood*>& /*foodList: not read 
                 for (Transform* marker : group->children()) {
                     if (!marker->gameObject()->CompareTag(DefineSet::Tags::START_FLOOR)) continue;
                     _startPosition = marker->position();
-                    Debug::Log("StartField Pos:" + FormatF1(_startPosition));
+                    Debug::Log("StartField Pos:" + TextFormat::Vector(_startPosition, 1));
                 }
             } else if (g->CompareTag(DefineSet::Tags::OBSTACLE)) {
                 for (Transform* block : group->children()) {
@@ -195,11 +188,8 @@ void FloorController::UpdateMoveFloor() {
 void FloorController::UpdateMoveFloorGyro() {
     if (!_moveEnabled) return;
     Vector3 g = Input::gyroGravity();
-    char buf[128];
-    if (_textGyro01) {
-        std::snprintf(buf, sizeof buf, "傾き値:X=%.2f, Y=%.2f", static_cast<double>(g.x), static_cast<double>(g.y));
-        _textGyro01->text = buf;
-    }
+    if (_textGyro01)
+        _textGyro01->text = "傾き値:X=" + TextFormat::Fixed(g.x, 2) + ", Y=" + TextFormat::Fixed(g.y, 2);
     // Proportional targets outside a dead zone around the reference, limited to ±15°.
     float bx = _baseGyro.x, by = _baseGyro.y;
     float c = 0;
@@ -225,11 +215,9 @@ void FloorController::UpdateMoveFloorGyro() {
         Quaternion target = Quaternion::Euler(e, 0, c);
         SetFloorlocalRotation(Quaternion::RotateTowards(floor1->localRotation(), target, TILT_STEP));
     }
-    if (_textGyro02) {
-        std::snprintf(buf, sizeof buf, "角度:X=%.1f度, Y=%.1f度", static_cast<double>(Signed(read.z)),
-                      static_cast<double>(Signed(read.x)));
-        _textGyro02->text = buf;
-    }
+    if (_textGyro02)
+        _textGyro02->text =
+            "角度:X=" + TextFormat::Fixed(Signed(read.z), 1) + "度, Y=" + TextFormat::Fixed(Signed(read.x), 1) + "度";
 }
 
 void FloorController::OnSwipeR() {
