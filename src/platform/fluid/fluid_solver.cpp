@@ -187,7 +187,7 @@ void FluidSolver::Gather() {
         _z[k] = _positions[i].z;
     }
     std::size_t n = static_cast<std::size_t>(_n);
-    for (auto* v : {&_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda, &_dx, &_dy, &_dz})
+    for (auto* v : {&_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda, &_dx, &_dy, &_dz, &_sum2})
         v->resize(total);
     _g.resize(total);
     _candStart.resize(total + 1);
@@ -343,6 +343,12 @@ void FluidSolver::FindCandidates(float reach) {
             const ColliderState& s = _colliders[c];
             if (s.trigger || _w[k] == 0) continue;
             if (hx < s.lo.x || lx > s.hi.x || hy < s.lo.y || ly > s.hi.y || hz < s.lo.z || lz > s.hi.z) continue;
+            // The exact distance once per substep spares the iterations the far particles
+            // inside a tilted floor's bounds.
+            Vector3 n, from{_x[k], _y[k], _z[k]}, to{_px[k], _py[k], _pz[k]};
+            float move = (to - from).magnitude();
+            float d = std::min(s.before.SignedDistance(from, &n), s.now.SignedDistance(to, &n));
+            if (d > reach + move) continue;
             _cand.push_back(static_cast<std::uint32_t>(c));
         }
         _candStart[k + 1] = static_cast<std::uint32_t>(_cand.size());
@@ -353,59 +359,79 @@ void FluidSolver::SolveDensity() {
     const std::size_t n = static_cast<std::size_t>(_n);
     const std::uint32_t* off = _grid.offsets();
     const std::uint32_t* nb = _grid.indices();
+    const std::size_t pairs = _grid.pairCount();
+    if (_pairScale.size() < pairs) {
+        _pairScale.resize(pairs);
+        _pairCorr.resize(pairs);
+    }
+    float* ps = _pairScale.data();
+    float* pc = _pairCorr.data();
     const float h = _h, h2 = _h2, poly6 = _poly6, spiky = _spiky, invRest = _invRest;
     const float eps = relaxation * _epsilon;
     const float self = poly6 * h2 * h2 * h2;
+    const float k = artificialPressure, invWq = 1.0f / _wDeltaQ;
     const float* px = _px.data();
     const float* py = _py.data();
     const float* pz = _pz.data();
+    float* rho = _lambda.data();
+    float* gx = _dx.data();
+    float* gy = _dy.data();
+    float* gz = _dz.data();
+    float* sum2 = _sum2.data();
+    for (std::size_t i = 0; i < n; ++i) rho[i] = self, gx[i] = gy[i] = gz[i] = sum2[i] = 0;
+    // Each pair once: density, the constraint gradients, and the kernel terms the position
+    // pass reuses (positions do not change between the two passes).
     for (std::size_t i = 0; i < n; ++i) {
-        float rho = self, gx = 0, gy = 0, gz = 0, sum2 = 0;
         const float xi = px[i], yi = py[i], zi = pz[i];
+        float rhoI = 0, gxI = 0, gyI = 0, gzI = 0, s2I = 0;
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
             std::uint32_t j = nb[e];
             float dx = xi - px[j], dy = yi - py[j], dz = zi - pz[j];
             float r2 = dx * dx + dy * dy + dz * dz;
-            if (r2 >= h2) continue;
+            if (r2 >= h2 || r2 < 1e-18f) {
+                ps[e] = 0, pc[e] = 0;
+                continue;
+            }
             float d = h2 - r2;
-            rho += poly6 * d * d * d;
+            float w = poly6 * d * d * d;
             float r = std::sqrt(r2);
-            if (r < 1e-9f) continue;
             float t = h - r;
             float g = spiky * t * t / r * invRest;
-            gx += g * dx, gy += g * dy, gz += g * dz;
-            sum2 += g * g * r2;
+            float q = w * invWq;
+            q *= q;
+            ps[e] = g;
+            pc[e] = -k * q * q;
+            float g2 = g * g * r2;
+            rhoI += w, gxI += g * dx, gyI += g * dy, gzI += g * dz, s2I += g2;
+            rho[j] += w, gx[j] -= g * dx, gy[j] -= g * dy, gz[j] -= g * dz, sum2[j] += g2;
         }
-        float c = rho * invRest - 1.0f;
-        sum2 += gx * gx + gy * gy + gz * gz;
-        _lambda[i] = -c / (sum2 + eps);
+        rho[i] += rhoI, gx[i] += gxI, gy[i] += gyI, gz[i] += gzI, sum2[i] += s2I;
     }
-    const float k = artificialPressure, invWq = 1.0f / _wDeltaQ;
+    // λ overwrites the density in place.
     for (std::size_t i = 0; i < n; ++i) {
+        float c = rho[i] * invRest - 1.0f;
+        float s = sum2[i] + gx[i] * gx[i] + gy[i] * gy[i] + gz[i] * gz[i];
+        rho[i] = -c / (s + eps);
+    }
+    const float* lambda = _lambda.data();
+    for (std::size_t i = 0; i < n; ++i) gx[i] = gy[i] = gz[i] = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float xi = px[i], yi = py[i], zi = pz[i], li = lambda[i];
         float ax = 0, ay = 0, az = 0;
-        const float xi = px[i], yi = py[i], zi = pz[i], li = _lambda[i];
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
             std::uint32_t j = nb[e];
-            float dx = xi - px[j], dy = yi - py[j], dz = zi - pz[j];
-            float r2 = dx * dx + dy * dy + dz * dz;
-            if (r2 >= h2) continue;
-            float r = std::sqrt(r2);
-            if (r < 1e-9f) continue;
-            float d = h2 - r2;
-            float q = poly6 * d * d * d * invWq;
-            q *= q;
-            float corr = -k * q * q;
-            float t = h - r;
-            float g = (li + _lambda[j] + corr) * spiky * t * t / r;
-            ax += g * dx, ay += g * dy, az += g * dz;
+            float f = (li + lambda[j] + pc[e]) * ps[e];
+            float dx = (xi - px[j]) * f, dy = (yi - py[j]) * f, dz = (zi - pz[j]) * f;
+            ax += dx, ay += dy, az += dz;
+            gx[j] -= dx, gy[j] -= dy, gz[j] -= dz;
         }
-        _dx[i] = ax * invRest, _dy[i] = ay * invRest, _dz[i] = az * invRest;
+        gx[i] += ax, gy[i] += ay, gz[i] += az;
     }
     for (std::size_t i = 0; i < n; ++i) {
         float w = _w[i];
-        _px[i] += _dx[i] * w;
-        _py[i] += _dy[i] * w;
-        _pz[i] += _dz[i] * w;
+        _px[i] += gx[i] * w;
+        _py[i] += gy[i] * w;
+        _pz[i] += gz[i] * w;
     }
 }
 
@@ -492,9 +518,11 @@ void FluidSolver::ApplyViscosity() {
     const std::uint32_t* off = _grid.offsets();
     const std::uint32_t* nb = _grid.indices();
     const float h2 = _h2, poly6 = _poly6, c = viscosity * _invRest;
+    for (std::size_t i = 0; i < n; ++i) _dx[i] = _dy[i] = _dz[i] = 0;
     for (std::size_t i = 0; i < n; ++i) {
         float ax = 0, ay = 0, az = 0;
         const float xi = _px[i], yi = _py[i], zi = _pz[i];
+        const float vxi = _vx[i], vyi = _vy[i], vzi = _vz[i];
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
             std::uint32_t j = nb[e];
             float dx = xi - _px[j], dy = yi - _py[j], dz = zi - _pz[j];
@@ -502,13 +530,15 @@ void FluidSolver::ApplyViscosity() {
             if (r2 >= h2) continue;
             float d = h2 - r2;
             float w = poly6 * d * d * d;
-            ax += (_vx[j] - _vx[i]) * w, ay += (_vy[j] - _vy[i]) * w, az += (_vz[j] - _vz[i]) * w;
+            float ux = (_vx[j] - vxi) * w, uy = (_vy[j] - vyi) * w, uz = (_vz[j] - vzi) * w;
+            ax += ux, ay += uy, az += uz;
+            _dx[j] -= ux, _dy[j] -= uy, _dz[j] -= uz;
         }
-        _dx[i] = ax * c, _dy[i] = ay * c, _dz[i] = az * c;
+        _dx[i] += ax, _dy[i] += ay, _dz[i] += az;
     }
     for (std::size_t i = 0; i < n; ++i) {
         if (_w[i] == 0) continue;
-        _vx[i] += _dx[i], _vy[i] += _dy[i], _vz[i] += _dz[i];
+        _vx[i] += _dx[i] * c, _vy[i] += _dy[i] * c, _vz[i] += _dz[i] * c;
     }
 }
 
@@ -658,7 +688,8 @@ std::size_t FluidSolver::MemoryBytes() const {
     std::size_t floats = _x.capacity() + _y.capacity() + _z.capacity() + _px.capacity() + _py.capacity() +
                          _pz.capacity() + _vx.capacity() + _vy.capacity() + _vz.capacity() + _w.capacity() +
                          _rx.capacity() + _ry.capacity() + _rz.capacity() + _lambda.capacity() + _dx.capacity() +
-                         _dy.capacity() + _dz.capacity() + _invMasses.capacity();
+                         _dy.capacity() + _dz.capacity() + _sum2.capacity() + _invMasses.capacity() +
+                         _pairScale.capacity() + _pairCorr.capacity();
     return floats * sizeof(float) + (_positions.capacity() + _velocities.capacity()) * sizeof(Vector4) +
            _rest.capacity() * sizeof(Vector3) + _active.capacity() + _groupOf.capacity() * 2 + _g.capacity() * 2 +
            (_order.capacity() + _slotOf.capacity() + _candStart.capacity() + _cand.capacity()) * 4 +

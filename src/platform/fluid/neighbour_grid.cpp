@@ -58,33 +58,59 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
     std::size_t un = static_cast<std::size_t>(n);
     _offsets.resize(un + 1);
     _offsets[0] = 0;
-    if (_pairs.size() < un * 16) _pairs.resize(un * 16);
-    float r2 = radius * radius;
+    if (_pairs.size() < un * 8) _pairs.resize(un * 8);
+    const float r2 = radius * radius;
     std::size_t used = 0;
-    std::uint32_t seen[27];
+    // The own cell and the 13 cells "after" it: every pair of cells is scanned from one side
+    // only, so each pair of points is found once.
+    struct Range {
+        std::uint32_t begin, end;
+        std::int32_t x, y, z;
+        bool own;
+    };
+    Range ranges[14];
+    const std::uint32_t* sorted = _sorted.data();
+    const std::int32_t* cxs = _cx.data();
+    const std::int32_t* cys = _cy.data();
+    const std::int32_t* czs = _cz.data();
+    int rangeCount = 0;
+    std::int32_t lastX = 0, lastY = 0, lastZ = 0;
+    bool haveLast = false;
     for (std::size_t i = 0; i < un; ++i) {
         const float xi = x[i], yi = y[i], zi = z[i];
-        int nb = 0;
-        for (int dz = -1; dz <= 1; ++dz)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    std::uint32_t b = HashCell(_cx[i] + dx, _cy[i] + dy, _cz[i] + dz) & _mask;
-                    // Two neighbouring cells can share a bucket; scan each bucket once.
-                    bool dup = false;
-                    for (int k = 0; k < nb; ++k) dup |= seen[k] == b;
-                    if (dup) continue;
-                    seen[nb++] = b;
-                    std::uint32_t end = _cellStart[b + 1];
-                    for (std::uint32_t s = _cellStart[b]; s < end; ++s) {
-                        std::uint32_t j = _sorted[s];
-                        float ddx = xi - x[j], ddy = yi - y[j], ddz = zi - z[j];
-                        float d2 = ddx * ddx + ddy * ddy + ddz * ddz;
-                        if (d2 < r2 && j != i) {
-                            if (used == _pairs.size()) _pairs.resize(_pairs.size() * 2);
-                            _pairs[used++] = j;
-                        }
+        const std::int32_t cx = _cx[i], cy = _cy[i], cz = _cz[i];
+        if (!haveLast || cx != lastX || cy != lastY || cz != lastZ) {
+            // Callers that keep points sorted by cell get this once per cell.
+            rangeCount = 0;
+            for (int dz = 0; dz <= 1; ++dz)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if (dz == 0 && (dy < 0 || (dy == 0 && dx < 0))) continue;
+                        const std::int32_t tx = cx + dx, ty = cy + dy, tz = cz + dz;
+                        std::uint32_t b = HashCell(tx, ty, tz) & _mask;
+                        if (_cellStart[b] == _cellStart[b + 1]) continue;
+                        ranges[rangeCount++] = {_cellStart[b], _cellStart[b + 1], tx, ty, tz,
+                                                dx == 0 && dy == 0 && dz == 0};
                     }
-                }
+            lastX = cx, lastY = cy, lastZ = cz;
+            haveLast = true;
+        }
+        for (int r = 0; r < rangeCount; ++r) {
+            const Range& rg = ranges[r];
+            if (used + (rg.end - rg.begin) > _pairs.size()) _pairs.resize(2 * _pairs.size() + (rg.end - rg.begin));
+            std::uint32_t* out = _pairs.data();
+            // Branch-free: every candidate is written, and kept only when it counts. A bucket
+            // may hold other cells too (hash collisions): only points of the target cell
+            // count; within the own cell only partners after i.
+            for (std::uint32_t s = rg.begin; s < rg.end; ++s) {
+                std::uint32_t j = sorted[s];
+                float ddx = xi - x[j], ddy = yi - y[j], ddz = zi - z[j];
+                bool keep = (cxs[j] == rg.x) & (cys[j] == rg.y) & (czs[j] == rg.z) & (!rg.own | (j > i)) &
+                            (ddx * ddx + ddy * ddy + ddz * ddz < r2);
+                out[used] = j;
+                used += keep ? 1 : 0;
+            }
+        }
         _offsets[i + 1] = static_cast<std::uint32_t>(used);
     }
 }

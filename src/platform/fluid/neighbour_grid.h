@@ -1,7 +1,8 @@
 // Neighbour search for the fluid: a hashed uniform grid with cells the size of the kernel
 // radius, rebuilt from scratch for every substep. Particles are counting-sorted by cell, so
-// the 27-cell scan reads contiguous ranges; the pairs found go into one flat list (CSR:
-// offsets + indices) that the solver's passes read. Nothing is allocated once the buffers
+// the scan of a cell and its 13 forward neighbours reads contiguous ranges; each pair is
+// found once (listed under one of its two points) and goes into one flat list (CSR: offsets + indices) that the solver's passes read,
+// adding to both ends of a pair. Nothing is allocated once the buffers
 // have grown to the particle and pair counts seen.
 #pragma once
 
@@ -12,8 +13,8 @@ namespace engine {
 
 class NeighbourGrid {
 public:
-    // Finds, for each of the n points (structure of arrays), every other point closer than
-    // `radius`. Points are referred to by their position in the arrays.
+    // Finds every pair of the n points (structure of arrays) closer than `radius`. Points
+    // are referred to by their position in the arrays.
     void Build(const float* x, const float* y, const float* z, int n, float radius);
 
     // The order that groups points cell by cell (order[k] = the point at slot k), for callers
@@ -22,7 +23,7 @@ public:
                    std::vector<std::uint32_t>& order);
 
     [[nodiscard]] int count() const { return _n; }
-    // Neighbours of point i: indices()[offsets()[i]] … indices()[offsets()[i + 1] − 1],
+    // The partners j of point i (each pair appears under one of its points only): indices()[offsets()[i]] … indices()[offsets()[i + 1] − 1],
     // in a fixed order that depends only on the input.
     [[nodiscard]] const std::uint32_t* offsets() const { return _offsets.data(); }
     [[nodiscard]] const std::uint32_t* indices() const { return _pairs.data(); }
