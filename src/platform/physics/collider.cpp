@@ -6,11 +6,15 @@
 
 namespace engine {
 
-void Collider::OnCreate() { _index = ColliderRegistry::Current().Add(this); }
+void Collider::OnCreate() {
+    _registry = &ColliderRegistry::Current();
+    _index = _registry->Add(this);
+}
 
 void Collider::OnDestroy() {
-    if (_index >= 0) ColliderRegistry::Current().Remove(_index);
+    if (_index >= 0 && _registry) _registry->Remove(_index);
     _index = -1;
+    _registry = nullptr;
 }
 
 ShapePose Collider::WorldPose(Vector3* scale) const {

@@ -52,6 +52,7 @@ protected:
 
 private:
     int _index = -1;
+    class ColliderRegistry* _registry = nullptr;  // the one it joined (several engines may be alive in tests)
 };
 
 }  // namespace engine

@@ -35,13 +35,16 @@ RegistryStore& Store() {
     static RegistryStore store;
     return store;
 }
-
-class RigidBodySystem final : public FixedStepSystem {
-public:
-    void FixedStep(float dt) override { RigidBody::StepAll(dt); }
-};
-RigidBodySystem g_rigidBodySystem;
 }  // namespace
+
+struct ColliderRegistry::BodyStep final : FixedStepSystem {
+    ColliderRegistry* registry = nullptr;
+    void FixedStep(float dt) override { RigidBody::StepAll(*registry, dt); }
+};
+
+ColliderRegistry::ColliderRegistry() : _bodyStep(std::make_unique<BodyStep>()) { _bodyStep->registry = this; }
+
+ColliderRegistry::~ColliderRegistry() = default;
 
 ColliderRegistry& ColliderRegistry::Current() { return Store().For(&Engine::Get()); }
 
@@ -78,14 +81,14 @@ void ColliderRegistry::Remove(int index) {
 }
 
 void ColliderRegistry::AddBody(RigidBody* b) {
-    if (_bodies.empty()) _engine->AddFixedStepSystem(&g_rigidBodySystem, kRigidBodyStep);
+    if (_bodies.empty()) _engine->AddFixedStepSystem(_bodyStep.get(), kRigidBodyStep);
     _bodies.push_back(b);
 }
 
 void ColliderRegistry::RemoveBody(RigidBody* b) {
     std::erase(_bodies, b);
     if (_bodies.empty()) {
-        _engine->RemoveFixedStepSystem(&g_rigidBodySystem);
+        _engine->RemoveFixedStepSystem(_bodyStep.get());
         Store().DropIfEmpty(this);
     }
 }

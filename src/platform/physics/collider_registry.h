@@ -4,6 +4,7 @@
 // slot reads as null and may be reused later by a new collider.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -32,7 +33,14 @@ public:
     void RemoveBody(RigidBody* b);
     [[nodiscard]] const std::vector<RigidBody*>& bodies() const { return _bodies; }
 
+    ColliderRegistry();
+    ~ColliderRegistry();
+    ColliderRegistry(const ColliderRegistry&) = delete;
+    ColliderRegistry& operator=(const ColliderRegistry&) = delete;
+
 private:
+    struct BodyStep;  // the engine's fixed-step hook for this registry's bodies
+    std::unique_ptr<BodyStep> _bodyStep;
     std::vector<Collider*> _colliders;
     std::vector<int> _free;
     std::vector<RigidBody*> _bodies;

@@ -37,20 +37,25 @@ void RigidBody::OnCreate() {
 }
 
 void RigidBody::OnEnable() {
-    if (_sphere) ColliderRegistry::Current().AddBody(this);
+    if (!_sphere) return;
+    _registry = &ColliderRegistry::Current();
+    _registry->AddBody(this);
 }
 
 void RigidBody::OnDisable() {
-    if (!_sphere) return;
+    if (!_registry) return;
     EndAllContacts();
-    ColliderRegistry::Current().RemoveBody(this);
+    ColliderRegistry* reg = _registry;
+    _registry = nullptr;
+    reg->RemoveBody(this);
 }
 
 void RigidBody::OnDestroy() {
     // The engine's own teardown destroys without disabling first.
-    if (!_sphere) return;
-    auto& bodies = ColliderRegistry::Current().bodies();
-    if (std::find(bodies.begin(), bodies.end(), this) != bodies.end()) ColliderRegistry::Current().RemoveBody(this);
+    if (!_registry) return;
+    ColliderRegistry* reg = _registry;
+    _registry = nullptr;
+    reg->RemoveBody(this);
 }
 
 void RigidBody::AddContactBeginListener(Component* owner, ContactListener fn) {
@@ -65,9 +70,9 @@ bool RigidBody::IsTouching(int colliderIndex) const {
     return std::any_of(_touching.begin(), _touching.end(), [&](const Touch& t) { return t.index == colliderIndex; });
 }
 
-void RigidBody::StepAll(float dt) {
+void RigidBody::StepAll(ColliderRegistry& registry, float dt) {
     // Copy-free: a callback that disables a body edits the list, so walk by index and re-check.
-    auto& bodies = ColliderRegistry::Current().bodies();
+    auto& bodies = registry.bodies();
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         RigidBody* b = bodies[i];
         Engine::Guarded(b, "RigidBody step", [b, dt] { b->Step(dt); });
@@ -118,7 +123,7 @@ void RigidBody::Step(float dt) {
     Vector3 offset = self.pose.position - t->position();  // the collider's centre relative to the object
     float r = self.radius;
 
-    const ColliderRegistry& reg = ColliderRegistry::Current();
+    const ColliderRegistry& reg = *_registry;
     _nowContacts.clear();
     for (int pass = 0; pass < kDepenetrationPasses; ++pass) {
         bool pushed = false;

@@ -21,6 +21,7 @@
 namespace engine {
 
 class Collider;
+class ColliderRegistry;
 class SphereCollider;
 
 class RigidBody : public Component {
@@ -44,8 +45,8 @@ public:
 
     static void Describe(TypeBuilder<RigidBody>& t);
 
-    // One step of every live body of the current engine (the engine's fixed-step system).
-    static void StepAll(float dt);
+    // One step of every live body of a registry (the engine's fixed-step system).
+    static void StepAll(ColliderRegistry& registry, float dt);
 
 protected:
     void OnCreate() override;
@@ -69,6 +70,7 @@ private:
     };
 
     SphereCollider* _sphere = nullptr;
+    ColliderRegistry* _registry = nullptr;      // the one it joined while enabled
     std::vector<Touch> _touching;               // after the last step, in registry order
     std::vector<RigidBodyContact> _nowContacts; // scratch, kept to avoid allocating per step
     std::vector<Listener> _beginListeners;

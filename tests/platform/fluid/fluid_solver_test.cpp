@@ -1,0 +1,320 @@
+#include "platform/fluid/fluid_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "cat/allocation_counter.h"
+#include "platform/fluid/fluid_actor.h"
+#include "platform/log.h"
+#include "platform/physics/collider_registry.h"
+#include "platform/fluid/fluid_fixture.h"
+
+namespace {
+
+using namespace engine;
+using fluid_test::FluidWorld;
+
+// Lowest signed distance of any particle to a box's surface, in solver units (negative: inside).
+float DeepestInside(FluidWorld& w, BoxCollider* box) {
+    Shape s = box->WorldShape();
+    float worst = 1e30f;
+    for (int i : w.actor->solverIndices()) {
+        Vector3 n;
+        worst = std::fmin(worst, s.SignedDistance(w.solver->ToWorld(w.solver->positions()[static_cast<std::size_t>(i)]), &n));
+    }
+    return worst;
+}
+
+TEST(FluidSolver, BodyComesToRestOnAFloorAsOnePiece) {
+    FluidWorld w({0, 1, 0});
+    w.Start();
+    auto* floor = w.AddBox("Floor", {0, -0.25f, 0}, {20, 0.5f, 20});
+    const int count = w.actor->particleCount();
+    ASSERT_GT(count, 800);
+    w.Run(100);
+    double landing = w.KineticEnergy();
+    w.Run(300);
+    double rest = w.KineticEnergy();
+    EXPECT_LT(rest, landing * 0.05) << "kinetic energy must decay at rest";
+    EXPECT_LT(rest / count, 1e-3) << "rms speed above ~4.5 cm/s at rest";
+    float height = w.MaxY() - w.MinY();
+    EXPECT_GT(height, 0.55f) << "flattened into a puddle";
+    EXPECT_LT(height, 1.25f);
+    EXPECT_GT(DeepestInside(w, floor), 0.0f) << "a particle sank into the floor";
+    EXPECT_TRUE(w.AllFinite());
+    // One soft creature: every particle within the kernel reach of the body's centre blob.
+    Vector3 c = w.Centroid();
+    for (int i : w.actor->solverIndices())
+        EXPECT_LT((Vector3(w.solver->positions()[static_cast<std::size_t>(i)]) - c).magnitude(), 1.5f);
+}
+
+TEST(FluidSolver, FlowsDownhillAlongTheTilt) {
+    struct Tilt {
+        Vector3 euler;
+    };
+    const Tilt tilts[] = {{{0, 0, 15}}, {{0, 0, -15}}, {{15, 0, 0}}, {{-15, 0, 0}}};
+    for (const Tilt& t : tilts) {
+        FluidWorld w({0, 0.7f, 0});
+        w.Start();
+        auto* floor = w.AddBox("Floor", {0, -0.25f, 0}, {30, 0.5f, 30}, t.euler);
+        Vector3 n = floor->WorldShape().pose.rotation * Vector3::up();
+        Vector3 g{0, -1, 0};
+        Vector3 downhill = (g - n * Vector3::Dot(g, n)).normalized();
+        Vector3 start = w.Centroid();
+        w.Run(75);
+        Vector3 moved = w.Centroid() - start;
+        float along = Vector3::Dot(moved, downhill);
+        Vector3 across = moved - downhill * along - n * Vector3::Dot(moved, n);
+        EXPECT_GT(along, 0.5f) << "tilt " << t.euler;
+        EXPECT_LT(across.magnitude(), 0.2f * along) << "tilt " << t.euler;
+        EXPECT_GT(DeepestInside(w, floor), -0.01f) << "tunnelled at tilt " << t.euler;
+    }
+}
+
+TEST(FluidSolver, NoTunnellingThroughThinFloorsAtFullTiltOrAfterATwentyUnitDrop) {
+    // At full tilt the body runs the length of a thin floor into an end wall.
+    {
+        FluidWorld w({0, 0.8f, 0});
+        w.Start();
+        auto* floor = w.AddBox("Floor", {0, -0.1f, 0}, {12, 0.2f, 4}, {0, 0, 15});
+        auto* wall = w.AddBox("EndWall", {-5.5f, 0, 0}, {0.2f, 6, 4}, {0, 0, 15});
+        w.Run(200);
+        EXPECT_GT(DeepestInside(w, floor), -0.01f);
+        EXPECT_GT(DeepestInside(w, wall), -0.01f);
+        for (int i : w.actor->solverIndices())  // still on the floor's upper side
+            EXPECT_GT(Vector3::Dot(w.solver->ToWorld(w.solver->positions()[static_cast<std::size_t>(i)]),
+                                   floor->WorldShape().pose.rotation * Vector3::up()),
+                      0.0f);
+        EXPECT_TRUE(w.AllFinite());
+    }
+    // The fall: twice the size, 20 units above a thin pan that moves and tips.
+    {
+        FluidWorld w({0, 20, 0}, 2.0f);
+        w.Start();
+        auto* pan = w.AddBox("FlyingPan", {0, -0.1f, 0}, {4, 0.15f, 4});
+        for (int i = 0; i < 250; ++i) {
+            float t = 0.02f * static_cast<float>(i);
+            pan->transform()->SetPosition({0.5f * std::sin(2 * t), -0.1f, 0});
+            pan->transform()->SetEulerAngles({0, 0, t > 3 ? 10.0f * (t - 3) : 0.0f});
+            w.Run(1);
+            ASSERT_GT(DeepestInside(w, pan), -0.01f) << "step " << i;
+        }
+        EXPECT_TRUE(w.AllFinite());
+    }
+}
+
+TEST(FluidSolver, ContactDistanceSignAndTriggerVersusSolid) {
+    FluidWorld w({0, 1.2f, 0});
+    w.Start();
+    auto* floor = w.AddBox("Floor", {0, -0.25f, 0}, {20, 0.5f, 20});
+    auto* trigger = w.AddBox("AddCube", {0, 1.2f, 0}, {0.4f, 0.4f, 0.4f}, {}, true, "AddCube");
+    w.Run(1);
+    // The trigger sits inside the blob: penetrating contacts, and particles stay inside it.
+    int inside = 0;
+    for (const FluidContact& c : w.solver->contacts())
+        if (c.colliderIndex == trigger->index() && c.distance < 0) ++inside;
+    EXPECT_GT(inside, 5);
+    EXPECT_LT(DeepestInside(w, trigger), -0.1f) << "a trigger must not push particles out";
+    w.Run(200);
+    // At rest on the floor: touching contacts close to zero, never deeper than a sliver.
+    float minFloor = 1e30f, maxFloor = -1e30f;
+    std::set<int> touching;
+    for (const FluidContact& c : w.solver->contacts()) {
+        if (c.colliderIndex != floor->index()) continue;
+        minFloor = std::fmin(minFloor, c.distance);
+        maxFloor = std::fmax(maxFloor, c.distance);
+        if (c.distance < 0.01) touching.insert(c.particle);
+    }
+    EXPECT_GT(touching.size(), 20u);
+    EXPECT_GT(minFloor, -0.01f);
+    EXPECT_LT(maxFloor, w.solver->contactMargin * w.solver->particleSpacing + 1e-5f);
+    // The registry maps a contact back to the collider's scene object.
+    EXPECT_EQ(w.solver->colliderRegistry().GetOwner(floor->index())->gameObject()->name, "Floor");
+}
+
+TEST(FluidSolver, ResetRestoresTheBlueprintExactlyAtRest) {
+    FluidWorld w({0, 1, 0});
+    w.Start();
+    w.AddBox("Floor", {0, -0.25f, 0}, {20, 0.5f, 20}, {0, 0, 10});
+    w.Run(60);
+    w.solver->invMasses()[3] = 0;  // frozen particles come back too
+    w.solverObject->transform()->SetPosition({5, 4, 3});
+    w.actor->ResetParticles();
+    const auto& bp = w.actor->blueprint().positions;
+    ASSERT_EQ(bp.size(), w.actor->solverIndices().size());
+    for (std::size_t k = 0; k < bp.size(); ++k) {
+        std::size_t i = static_cast<std::size_t>(w.actor->solverIndices()[k]);
+        Vector4 p = w.solver->positions()[i];
+        EXPECT_EQ(p.x, bp[k].x);  // the actor sits at the solver's origin: bit-exact
+        EXPECT_EQ(p.y, bp[k].y);
+        EXPECT_EQ(p.z, bp[k].z);
+        EXPECT_EQ(w.solver->velocities()[i].sqrMagnitude(), 0.0f);
+        EXPECT_EQ(w.solver->invMasses()[i], 1.0f);
+    }
+    // Reset again after more steps gives the same state: the hash of particle data matches.
+    std::uint64_t h = w.solver->ParticleHash();
+    w.Run(10);
+    EXPECT_NE(w.solver->ParticleHash(), h);
+    w.actor->ResetParticles();
+    EXPECT_EQ(w.solver->ParticleHash(), h);
+}
+
+TEST(FluidSolver, DoublingTheScaleDoublesTheBodyAndItsContactDistances) {
+    // Without gravity both bodies see the same problem in solver space; only world sizes differ.
+    struct Result {
+        std::vector<FluidContact> contacts;
+        float worldHeight, worldRadius;
+    };
+    auto run = [](float scale) {
+        FluidWorld w({0, scale, 0}, scale);
+        w.solver->gravity = Vector3::zero();
+        w.Start();
+        w.AddBox("Floor", {0, scale * (1 - 0.62f), 0}, Vector3{4, 0.2f, 4} * scale, {}, true);
+        w.Run(5);
+        Result r{{w.solver->contacts().begin(), w.solver->contacts().end()}, (w.MaxY() - w.MinY()) * w.solver->Scale(),
+                 w.solver->WorldParticleRadius()};
+        return r;
+    };
+    Result a = run(1), b = run(2);
+    EXPECT_FLOAT_EQ(b.worldRadius, 2 * a.worldRadius);
+    EXPECT_NEAR(b.worldHeight, 2 * a.worldHeight, 1e-3f);
+    ASSERT_EQ(a.contacts.size(), b.contacts.size());
+    ASSERT_FALSE(a.contacts.empty());
+    for (std::size_t k = 0; k < a.contacts.size(); ++k) {
+        EXPECT_EQ(a.contacts[k].particle, b.contacts[k].particle);
+        EXPECT_NEAR(b.contacts[k].distance, 2 * a.contacts[k].distance, 1e-4f);
+    }
+}
+
+TEST(FluidSolver, SameInputsGiveTheSameParticlesBitForBit) {
+    auto run = [](float tilt) {
+        FluidWorld w({0, 1, 0});
+        w.Start();
+        w.AddBox("Floor", {0, -0.25f, 0}, {20, 0.5f, 20}, {0, 0, tilt});
+        w.AddBox("Block", {-1, 0.2f, 0}, {0.5f, 0.5f, 0.5f}, {}, true);
+        w.Run(150);
+        return w.solver->ParticleHash();
+    };
+    std::uint64_t first = run(12);
+    EXPECT_EQ(run(12), first);
+    EXPECT_NE(run(12.01f), first);  // and the hash does see a small change
+}
+
+TEST(FluidSolver, NoParticleLostOrBrokenOverTenThousandSteps) {
+    FluidWorld w({0, 1, 0}, 1.0f, 0.3f);
+    w.Start();
+    // A closed tray that keeps tipping to ±15° on both axes.
+    GameObject* tray = w.engine.CreateObject("Tray");
+    auto addPart = [&](Vector3 pos, Vector3 size) {
+        GameObject* go = w.engine.CreateObject("Part", tray->transform());
+        go->transform()->SetLocalPosition(pos);
+        go->AddComponent<BoxCollider>()->size = size;
+    };
+    addPart({0, -0.25f, 0}, {4, 0.5f, 4});
+    addPart({2.1f, 1, 0}, {0.2f, 3, 4});
+    addPart({-2.1f, 1, 0}, {0.2f, 3, 4});
+    addPart({0, 1, 2.1f}, {4, 3, 0.2f});
+    addPart({0, 1, -2.1f}, {4, 3, 0.2f});
+    addPart({0, 2.6f, 0}, {4.4f, 0.2f, 4.4f});
+    const int count = w.actor->particleCount();
+    for (int step = 0; step < 10000; ++step) {
+        float t = 0.02f * static_cast<float>(step);
+        tray->transform()->SetEulerAngles({15 * std::sin(0.7f * t), 0, 15 * std::sin(1.1f * t)});
+        w.Run(1);
+    }
+    ASSERT_EQ(w.actor->particleCount(), count);
+    EXPECT_TRUE(w.AllFinite());
+    for (int i : w.actor->solverIndices()) {
+        Vector3 p = tray->transform()->InverseTransformPoint(w.solver->ToWorld(w.solver->positions()[static_cast<std::size_t>(i)]));
+        EXPECT_TRUE(std::fabs(p.x) < 2.05f && std::fabs(p.z) < 2.05f && p.y > -0.05f && p.y < 2.55f)
+            << "particle " << i << " left the tray at " << p;
+    }
+}
+
+TEST(FluidSolver, PinnedAndInactiveParticlesStayPut) {
+    FluidWorld w({0, 1, 0});
+    w.Start();
+    w.Run(1);
+    w.solver->invMasses()[0] = 0;
+    Vector4 pinned = w.solver->positions()[0];
+    w.Run(20);
+    EXPECT_EQ(w.solver->positions()[0], pinned);
+    w.actorObject->SetActive(false);
+    std::uint64_t h = w.solver->ParticleHash();
+    w.Run(20);
+    EXPECT_EQ(w.solver->ParticleHash(), h);
+    EXPECT_TRUE(w.solver->contacts().empty());
+    w.actorObject->SetActive(true);
+    w.Run(1);
+    EXPECT_NE(w.solver->ParticleHash(), h);
+}
+
+TEST(FluidSolver, ListenersHearEveryStepOnlyWhileTheirOwnerLives) {
+    FluidWorld w({0, 1, 0}, 1.0f, 0.3f);
+    w.Start();
+    GameObject* owner = w.engine.CreateObject("Dispatcher");
+    Component* ownerComponent = owner->AddComponent<BoxCollider>();
+    int calls = 0, failing = 0;
+    w.solver->AddCollisionListener(ownerComponent, [&](FluidSolver* sender, const FluidCollisionEvent&) {
+        EXPECT_EQ(sender, w.solver);
+        ++calls;
+    });
+    int id = w.solver->AddCollisionListener(nullptr, [&](FluidSolver*, const FluidCollisionEvent&) {
+        ++failing;
+        throw std::runtime_error("listener failed");
+    });
+    LogCapture log;
+    w.Run(3);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(failing, 3);
+    EXPECT_EQ(log.Errors().size(), 3u);
+    w.solver->RemoveCollisionListener(id);
+    Destroy(owner);
+    w.Run(1);  // the owner goes at the end of this frame, after its step's report
+    EXPECT_EQ(calls, 4);
+    w.Run(3);
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(failing, 3);
+}
+
+TEST(FluidSolver, SteadyStepAllocatesNothing) {
+    FluidWorld w({0, 1, 0});
+    w.Start();
+    w.AddBox("Floor", {0, -0.25f, 0}, {20, 0.5f, 20}, {0, 0, 8});
+    for (int i = 0; i < 10; ++i) w.AddBox("Block", {-0.5f * static_cast<float>(i), 0.3f, 0}, {0.4f, 0.4f, 0.4f}, {}, true);
+    std::size_t seen = 0;
+    w.solver->AddCollisionListener(nullptr, [&](FluidSolver*, const FluidCollisionEvent& e) { seen += e.contacts.size(); });
+    w.Run(60);  // buffers grow to their working size
+    pourpaw::testing::AllocationCounter count;
+    for (int i = 0; i < 20; ++i) w.solver->Step(0.02f);
+    EXPECT_EQ(count.Allocations(), 0u);
+    EXPECT_GT(seen, 0u);
+}
+
+TEST(FluidSolver, BadSettingsAreReportedNotSimulated) {
+    {
+        FluidWorld w({0, 1, 0});
+        w.actor->blobShape = "teapot";
+        LogCapture log;
+        w.Start();
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("teapot"), std::string::npos);
+        EXPECT_FALSE(w.actor->isLoaded());
+        w.Run(2);
+    }
+    {
+        FluidWorld w({0, 1, 0}, 1.0f, 0.3f);
+        w.Start();
+        w.solverObject->transform()->SetLocalScale({0, 0, 0});
+        LogCapture log;
+        w.Run(1);
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("scale"), std::string::npos);
+        EXPECT_TRUE(w.AllFinite());
+    }
+}
+
+}  // namespace
