@@ -6,7 +6,9 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/type_registry.h"
 #include "platform/ui.h"
+#include "support/test_world.h"
 #include "ui/count_down_timer.h"
 
 namespace pourpaw {
@@ -257,6 +259,37 @@ TEST_F(CountDownTimerTest, InstanceIsTheTimerCreatedLastUntilItIsDestroyed) {
     engine::Destroy(second->gameObject());
     engine.Frame(1.0f / 60);
     EXPECT_EQ(CountDownTimer::Instance(), nullptr);
+}
+
+TEST(CountDownTimerSceneTest, SceneContentBindsTheEventsAndBadBindingsAreNamed) {
+    test::TestWorld world;
+    // The first timer's time-up starts the second one.
+    world.LoadText(R"({"objects": [
+      {"name": "Second", "components": {"CountDownTimer": {}}},
+      {"name": "First", "components": {"CountDownTimer": {
+         "TimerTimeUpHandler": {"calls": [{"target": "/Second", "component": "CountDownTimer", "method": "StartTimer"}]}}}}]})");
+    auto* first = world.Get<CountDownTimer>("/First");
+    auto* second = world.Get<CountDownTimer>("/Second");
+    EXPECT_EQ(CountDownTimer::Instance(), first);
+    first->SetTimer(0.5f, false, false, 0);
+    second->SetTimer(2, false, false, 0);
+    first->StartTimer();
+    world.StepSeconds(0.6f);
+    EXPECT_FALSE(first->timerEnabled());
+    EXPECT_TRUE(second->timerEnabled());
+    EXPECT_GT(second->remainingTime(), 1.8f);
+
+    test::TestWorld bad;
+    try {
+        bad.LoadText(R"({"objects": [{"name": "T", "components": {"CountDownTimer": {
+            "TimerSpecificTimeUpHandler": [{"target": "/T", "component": "CountDownTimer", "method": "StartTimer"}]}}}]})",
+                     "bad_timer");
+        ADD_FAILURE() << "loaded";
+    } catch (const engine::SceneLoadError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("bad_timer"), std::string::npos) << what;
+        EXPECT_NE(what.find("TimerSpecificTimeUpHandler"), std::string::npos) << what;
+    }
 }
 
 struct FormatCase {
