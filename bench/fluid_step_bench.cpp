@@ -1,0 +1,93 @@
+// The fluid step with its contact report on a tilted floor with walls and 10 trigger
+// blocks, at 1k / 4k / 16k particles, one core; and the neighbour search alone.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/fluid/fluid_actor.h"
+#include "platform/fluid/fluid_solver.h"
+#include "platform/fluid/neighbour_grid.h"
+#include "platform/game_object.h"
+#include "platform/physics/box_collider.h"
+
+namespace {
+
+using namespace engine;
+
+struct BenchWorld {
+    Engine engine;
+    FluidSolver* solver = nullptr;
+
+    explicit BenchWorld(float radius) {
+        GameObject* so = engine.CreateObject("Solver");
+        so->SetActive(false);
+        so->transform()->SetPosition({0, radius + 0.5f, 0});
+        solver = so->AddComponent<FluidSolver>();
+        GameObject* ao = engine.CreateObject("Blob", so->transform());
+        ao->AddComponent<FluidActor>()->blobSize = {radius, radius, radius};
+        so->SetActive(true);
+        auto box = [&](Vector3 pos, Vector3 size, Vector3 euler, bool trigger) {
+            GameObject* go = engine.CreateObject("Box");
+            go->transform()->SetPosition(pos);
+            go->transform()->SetEulerAngles(euler);
+            auto* b = go->AddComponent<BoxCollider>();
+            b->size = size;
+            b->isTrigger = trigger;
+        };
+        float span = 8 * radius;
+        box({0, -0.25f, 0}, {3 * span, 0.5f, span}, {0, 0, 15}, false);
+        box({0, 0.5f, span / 2}, {3 * span, 2, 0.2f}, {0, 0, 15}, false);
+        box({0, 0.5f, -span / 2}, {3 * span, 2, 0.2f}, {0, 0, 15}, false);
+        for (int i = 0; i < 10; ++i)
+            box({-0.3f * span + 0.15f * span * static_cast<float>(i % 5), 0.3f, i < 5 ? -0.2f * span : 0.2f * span},
+                {0.5f, 0.5f, 0.5f}, {}, true);
+        for (int i = 0; i < 30; ++i) solver->Step(0.02f);  // land and start flowing
+    }
+};
+
+// Blob radii that give about 1,000, 4,000 and 16,000 particles at the default spacing.
+float RadiusFor(int particles) { return particles <= 1000 ? 0.6f : (particles <= 4000 ? 0.95f : 1.5f); }
+
+void BM_FluidStepWithContacts(benchmark::State& state) {
+    BenchWorld w(RadiusFor(static_cast<int>(state.range(0))));
+    std::size_t contacts = 0;
+    w.solver->AddCollisionListener(nullptr, [&](FluidSolver*, const FluidCollisionEvent& e) { contacts += e.contacts.size(); });
+    for (auto _ : state) w.solver->Step(0.02f);
+    int n = w.solver->particleCount();
+    state.counters["particles"] = n;
+    state.counters["ns_per_particle_step"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["bytes_per_particle"] = static_cast<double>(w.solver->MemoryBytesPerParticle());
+    state.counters["contacts_per_step"] = static_cast<double>(contacts) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FluidStepWithContacts)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+void BM_NeighbourSearch(benchmark::State& state) {
+    // A lattice blob at the default spacing, jittered a little, kernel radius 1.8 × spacing.
+    const float d = 0.095f, h = 1.8f * d;
+    int side = static_cast<int>(std::cbrt(static_cast<double>(state.range(0))));
+    std::vector<float> x, y, z;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> jitter(-0.1f * d, 0.1f * d);
+    for (int k = 0; k < side; ++k)
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i) {
+                x.push_back(d * static_cast<float>(i) + jitter(rng));
+                y.push_back(d * static_cast<float>(j) + jitter(rng));
+                z.push_back(d * static_cast<float>(k) + jitter(rng));
+            }
+    NeighbourGrid grid;
+    int n = static_cast<int>(x.size());
+    for (auto _ : state) {
+        grid.Build(x.data(), y.data(), z.data(), n, h);
+        benchmark::DoNotOptimize(grid.pairCount());
+    }
+    state.counters["points"] = n;
+    state.counters["pairs_per_point"] = static_cast<double>(grid.pairCount()) / n;
+}
+BENCHMARK(BM_NeighbourSearch)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
