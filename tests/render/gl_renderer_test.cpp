@@ -1,0 +1,203 @@
+// The renderer on a real GL context: what reaches the pixels.
+#include "app/gl/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "gl_context.h"
+#include "platform/render/fluid_renderer.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/ui.h"
+#include "support/test_world.h"
+
+namespace {
+
+using pourpaw::gl::ImageRgba;
+using pourpaw::gl::Renderer;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb At(const ImageRgba& img, int x, int y) {
+    const auto* p = &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+bool NearTol(Rgb a, Rgb b, int tol) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+bool Near(Rgb a, Rgb b) { return NearTol(a, b, 6); }
+
+std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+
+constexpr int kSize = 64;
+constexpr Rgb kBackground{0, 0, 0};
+
+// A camera 5 units in front of the origin looking at it, a black background.
+constexpr const char* kCamera = R"(
+    {"name": "Cam", "tag": "MainCamera", "position": [0, 0, -5],
+     "components": {"Camera": {"fieldOfView": 60, "backgroundColor": [0, 0, 0, 1]}}})";
+
+class GlRender : public testing::Test {
+protected:
+    static void SetUpTestSuite() { window_ = pourpaw::test::MakeHiddenGlWindow(false); }
+    static void TearDownTestSuite() {
+        if (window_) glfwDestroyWindow(window_);
+        window_ = nullptr;
+    }
+    void SetUp() override {
+        if (!window_) GTEST_SKIP() << "no display for a GL context";
+        glfwMakeContextCurrent(window_);
+        world_ = std::make_unique<pourpaw::test::TestWorld>();
+        world_->SetScreen(kSize, kSize);
+        renderer_ = std::make_unique<Renderer>(POURPAW_GENERATED_ART_DIR);
+    }
+    void TearDown() override {
+        renderer_.reset();
+        world_.reset();
+    }
+    void Load(const std::string& objects) {
+        world_->LoadText(std::string(R"({"objects": [)") + kCamera + "," + objects + "]}");
+        world_->Step();
+    }
+    ImageRgba Draw() {
+        renderer_->Draw(world_->engine(), kSize, kSize);
+        return renderer_->ReadFrame();
+    }
+    pourpaw::test::TestWorld& w() { return *world_; }
+
+    static GLFWwindow* window_;
+    std::unique_ptr<pourpaw::test::TestWorld> world_;
+    std::unique_ptr<Renderer> renderer_;
+};
+GLFWwindow* GlRender::window_ = nullptr;
+
+TEST_F(GlRender, MeshesShowTheirFrontFacesOnly) {
+    // Two quads facing the camera's way on the left, one turned away on the right.
+    Load(R"(
+        {"name": "Front", "position": [-1, 0, 0], "components": {
+            "MeshFilter": {"shape": "Quad", "size": [1.5, 1.5, 1]},
+            "MeshRenderer": {"material": {"color": "#ff0000", "unlit": true}}}},
+        {"name": "Away", "position": [1, 0, 0], "rotation": [0, 180, 0], "components": {
+            "MeshFilter": {"shape": "Quad", "size": [1.5, 1.5, 1]},
+            "MeshRenderer": {"material": {"color": "#00ff00", "unlit": true}}}})");
+    ImageRgba img = Draw();
+    ASSERT_EQ(img.width, kSize);
+    EXPECT_PRED2(Near, At(img, kSize / 2 - 11, kSize / 2), (Rgb{255, 0, 0}));
+    EXPECT_PRED2(Near, At(img, kSize / 2 + 11, kSize / 2), kBackground);
+    EXPECT_PRED2(Near, At(img, 2, 2), kBackground);
+    // Inactive objects and disabled renderers are not drawn.
+    w().Find("/Front")->SetActive(false);
+    EXPECT_PRED2(Near, At(Draw(), kSize / 2 - 11, kSize / 2), kBackground);
+}
+
+TEST_F(GlRender, LightingShadesTowardsTheLight) {
+    Load(R"(
+        {"name": "Sun", "rotation": [0, 90, 0], "components": {"Light": {"intensity": 1}}},
+        {"name": "Ball", "components": {
+            "MeshFilter": {"shape": "Sphere", "radius": 1.5, "segments": 48},
+            "MeshRenderer": {"material": {"color": "#ffffff", "smoothness": 0}}}})");
+    // The light shines towards +x: the ball's left side (−x) is lit, its right side dark.
+    ImageRgba img = Draw();
+    Rgb left = At(img, kSize / 2 - 12, kSize / 2), right = At(img, kSize / 2 + 12, kSize / 2);
+    EXPECT_GT(left.r, right.r + 60) << left << " vs " << right;
+    EXPECT_GT(right.r, 20) << "the ambient light reaches the far side";
+}
+
+TEST_F(GlRender, RewrittenTextureCoordinatesReachTheScreen) {
+    // The atlas's lower rows hold flat colours: left cell orange, right cell grey.
+    Load(R"(
+        {"name": "Part", "components": {
+            "MeshFilter": {"shape": "Quad", "size": [4, 4, 1]},
+            "MeshRenderer": {"material": {"texture": "cat_skin", "unlit": true}}}})");
+    engine::Mesh* mesh = w().Get<engine::MeshFilter>("/Part")->mesh();
+    mesh->SetUv(std::vector<engine::Vector2>(4, {0.25f, 0.45f}));
+    Rgb before = At(Draw(), kSize / 2, kSize / 2);
+    EXPECT_PRED3(NearTol, before, (Rgb{0xff, 0xb3, 0x47}), 10);
+    mesh->SetUv(std::vector<engine::Vector2>(4, {0.75f, 0.45f}));  // the skin switch's half-cell shift
+    Rgb after = At(Draw(), kSize / 2, kSize / 2);
+    EXPECT_PRED3(NearTol, after, (Rgb{0xb9, 0xc2, 0xcc}), 10);
+}
+
+TEST_F(GlRender, FluidBodyIsDrawnAsOneSurfaceInItsColour) {
+    Load(R"(
+        {"name": "Solver", "components": {"FluidSolver": {"gravity": [0, 0, 0]}}, "children": [
+            {"name": "Body", "components": {
+                "FluidActor": {"blobShape": "sphere", "blobSize": [0.8, 0.8, 0.8]},
+                "FluidRenderer": {"color": "#20c040", "rimColor": "#20c040", "highlight": 0, "opacity": 1}}}]})");
+    ImageRgba img = Draw();
+    Rgb centre = At(img, kSize / 2, kSize / 2);
+    EXPECT_GT(centre.g, centre.r + 60) << centre;
+    EXPECT_GT(centre.g, centre.b + 60) << centre;
+    // Between particles there are no holes: a row through the middle is covered throughout
+    // the body's inner width.
+    for (int x = kSize / 2 - 5; x <= kSize / 2 + 5; ++x)
+        EXPECT_GT(At(img, x, kSize / 2).g, 60) << "hole at x " << x;
+    EXPECT_PRED2(Near, At(img, 2, 2), kBackground);
+    EXPECT_GT(renderer_->stats().fluidParticles, 50);
+    // A disabled look hides the body.
+    w().Get<engine::FluidRenderer>("/Solver/Body")->SetEnabled(false);
+    EXPECT_PRED2(Near, At(Draw(), kSize / 2, kSize / 2), kBackground);
+}
+
+TEST_F(GlRender, InterfaceImagesFillsGroupsAndButtons) {
+    Load(R"(
+        {"name": "Canvas", "components": {"Canvas": {}}, "children": [
+            {"name": "Bar", "components": {
+                "RectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 0.5], "sizeDelta": [0, 0]},
+                "Image": {"color": "#0000ff", "fillMethod": 1, "fillAmount": 0.5}}},
+            {"name": "Group", "components": {"CanvasGroup": {"alpha": 0.5}}, "children": [
+                {"name": "Top", "components": {
+                    "RectTransform": {"anchorMin": [0, 0.5], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                    "Image": {"color": "#ffffff"}, "Button": {}}}]}]})");
+    ImageRgba img = Draw();
+    EXPECT_PRED2(Near, At(img, 8, 8), (Rgb{0, 0, 255}));         // filled half of the bar
+    EXPECT_PRED2(Near, At(img, kSize - 8, 8), kBackground);      // the unfilled half
+    EXPECT_PRED3(NearTol, At(img, 8, kSize - 8), (Rgb{128, 128, 128}), 4);  // white at half alpha
+    w().Get<engine::Button>("/Canvas/Group/Top")->SetPressed(true);
+    Rgb pressed = At(Draw(), 8, kSize - 8);
+    EXPECT_LT(pressed.r, 120) << "a pressed button is drawn darker";
+    w().Get<engine::CanvasGroup>("/Canvas/Group")->alpha = 0;
+    EXPECT_PRED2(Near, At(Draw(), 8, kSize - 8), kBackground);
+}
+
+// Pixels inside a box that differ from the background.
+int Ink(const ImageRgba& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (!NearTol(At(img, x, y), kBackground, 40)) ++n;
+    return n;
+}
+
+TEST_F(GlRender, JapaneseTextAndLabelsAreDrawnWhereTheyBelong) {
+    if (!renderer_->hasFont()) GTEST_SKIP() << "no font installed";
+    Load(R"(
+        {"name": "Canvas", "components": {"Canvas": {}}, "children": [
+            {"name": "Label", "components": {
+                "RectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 0.5], "sizeDelta": [0, 0]},
+                "Text": {"text": "最大", "fontSize": 24, "color": "#ffffff", "alignment": 4}}}]})");
+    ImageRgba img = Draw();
+    EXPECT_GT(Ink(img, 0, 0, kSize, kSize / 2), 40) << "the text shows in the lower half";
+    EXPECT_EQ(Ink(img, 0, kSize / 2 + 4, kSize, kSize), 0) << "nothing outside its rectangle";
+    // A code-drawn label, placed from the top-left corner.
+    engine::Gui::Label({2, 2, 60, 20}, "傾き", 16, engine::Color::white());
+    img = Draw();
+    EXPECT_GT(Ink(img, 0, kSize - 22, kSize, kSize), 20) << "the label shows at the top";
+}
+
+TEST(GlRenderEs, ShadersCompileAsGlslEs300) {
+    GLFWwindow* window = pourpaw::test::MakeHiddenGlWindow(true);
+    if (!window) GTEST_SKIP() << "no OpenGL ES 3.0 context here";
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_NE(version, nullptr);
+    ASSERT_NE(std::string(version).find("OpenGL ES"), std::string::npos) << version;
+    EXPECT_NO_THROW({ Renderer r(POURPAW_GENERATED_ART_DIR, pourpaw::gl::GlslDialect::Es300); });
+    glfwDestroyWindow(window);
+}
+
+}  // namespace
