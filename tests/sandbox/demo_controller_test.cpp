@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cat/allocation_counter.h"
 #include "cat/cat_fluid_controller.h"
 #include "platform/fluid/fluid_actor.h"
 #include "platform/fluid/fluid_solver.h"
@@ -277,6 +278,26 @@ TEST(SandboxContentTest, AHoldButtonNeedsAButton) {
     EXPECT_NE(world.log().Errors()[0].find("HoldButton on 'Bare': the object has no Button"), std::string::npos)
         << world.log().Errors()[0];
     world.Step(3);  // and nothing breaks afterwards
+}
+
+TEST(SandboxContentTest, TiltingAllocatesNothingPerStep) {
+    TestWorld world;
+    world.LoadText(R"({"objects": [
+      {"name": "Floor"},
+      {"name": "Label", "components": {"Text": {}}},
+      {"name": "G0"}, {"name": "G1"}, {"name": "G2"}, {"name": "G3"},
+      {"name": "Demo", "components": {"DemoController": {
+         "_floorObject": "/Floor", "_textSize": "/Label", "_swipeGuideList": ["/G0", "/G1", "/G2", "/G3"]}}}]})");
+    world.Step();  // the start reports the missing cat; the floor controls do not need it
+    auto* demo = world.Get<DemoController>("/Demo");
+    demo->OnSwipeL();
+    demo->OnSwipeD();
+    testing::AllocationCounter count;
+    world.Step(120);
+    EXPECT_EQ(count.Allocations(), 0u);
+    const Vector3 e = world.Find("/Floor")->transform()->localEulerAngles();
+    EXPECT_NEAR(Signed(e.z), 12, 1e-3f);
+    EXPECT_NEAR(Signed(e.x), -12, 1e-3f);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "cat/allocation_counter.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "ui/fps_counter.h"
+#include "ui/count_down_timer.h"
 #include "ui/qo_fps_display.h"
 
 namespace pourpaw {
@@ -176,6 +178,28 @@ TEST_F(FPSCounterTest, SteadySixtyFourAcrossAStretchOfStoppedTime) {
     EXPECT_EQ(Label().text, "FPS: 64.00");
     engine.Frame(1.0f / 32);
     EXPECT_EQ(Label().text, "FPS: 47.24");
+}
+
+TEST(WidgetFramesTest, RunningWidgetsAllocateNothingPerFrame) {
+    engine::Engine engine;
+    engine::GameObject* go = engine.CreateObject("Widgets");
+    go->AddComponent<engine::Text>();
+    go->AddComponent<QoFPSDisplay>()->showMedian = true;
+    go->AddComponent<FPSCounter>();
+    engine::GameObject* timerGo = engine.CreateObject("Timer");
+    auto* timer = timerGo->AddComponent<CountDownTimer>();
+    timer->textTimer = engine.CreateObject("TimerText", timerGo->transform())->AddComponent<engine::Text>();
+    timer->progressBarMem = engine.CreateObject("Bar", timerGo->transform())->AddComponent<engine::Image>();
+    timer->SetTimer(100, true, true, 2);
+    timer->SetSpecificTimePer(0.01f);
+    timer->StartTimer();
+    for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60);  // warm up: texts and label list at size
+
+    testing::AllocationCounter count;
+    for (int i = 0; i < 600; ++i) engine.Frame(1.0f / 60);
+    EXPECT_EQ(count.Allocations(), 0u);
+    EXPECT_TRUE(timer->timerEnabled());
+    EXPECT_EQ(timer->textTimer->text, "89.00");
 }
 
 }  // namespace
