@@ -104,7 +104,7 @@ void main() {
     vec3 p = vCenter + vec3(vCorner * vRadius, -nz * vRadius);
     vec4 clip = uProj * vec4(p, 1.0);
     gl_FragDepth = clamp(clip.z / clip.w * 0.5 + 0.5, 0.0, 1.0);
-    float w = exp(-3.0 * r2);
+    float w = exp(-2.0 * r2);
     fragColor = vec4(w, w * p.z, w * vCorner.x, w * vCorner.y);
 }
 )";
@@ -130,27 +130,40 @@ uniform float uOpacity;
 uniform vec3 uLightView;  // direction towards the light, view space
 uniform float uThreshold;
 uniform vec2 uDepthAB;    // clip z = A × view z + B, clip w = view z
+uniform vec2 uBlur;       // smoothing radius for the normals, in texture units
 out vec4 fragColor;
 void main() {
     vec4 f = texture(uField, vUv);
     float d = f.r;
     float cover = smoothstep(uThreshold * 0.6, uThreshold, d);
     if (cover <= 0.0) discard;
-    vec2 nxy = f.ba / max(d, 1e-4);
+    // Normals from the field averaged over about a particle's width: one smooth surface
+    // instead of a bump per particle.
+    vec4 acc = f * 2.0;
+    float wsum = 2.0;
+    for (int i = 0; i < 12; ++i) {
+        float a = float(i) * 0.5235988;
+        vec2 o = vec2(cos(a), sin(a));
+        acc += texture(uField, vUv + o * uBlur);
+        acc += 0.6 * texture(uField, vUv + o * uBlur * 0.5);
+        wsum += 1.6;
+    }
+    acc /= wsum;
+    // The field's slope adds the body's overall roundness to the splats' own normals.
+    float dx = texture(uField, vUv + vec2(uBlur.x, 0.0)).r - texture(uField, vUv - vec2(uBlur.x, 0.0)).r;
+    float dy = texture(uField, vUv + vec2(0.0, uBlur.y)).r - texture(uField, vUv - vec2(0.0, uBlur.y)).r;
+    vec2 nxy = acc.ba / max(acc.r, 1e-4) - vec2(dx, dy) / max(acc.r, 1e-4) * 0.35;
     float len = length(nxy);
-    if (len > 0.98) nxy *= 0.98 / len;
-    // Sharpen the summed normals so the edge curves away like a drop's.
-    nxy *= mix(1.0, 1.6, clamp(len, 0.0, 1.0));
-    len = length(nxy);
-    if (len > 0.98) nxy *= 0.98 / len;
+    if (len > 0.97) nxy *= 0.97 / len;
     vec3 n = vec3(nxy, -sqrt(max(0.0, 1.0 - dot(nxy, nxy))));
     vec3 v = vec3(0.0, 0.0, -1.0);
     vec3 l = normalize(uLightView);
     float diff = clamp(dot(n, l) * 0.5 + 0.5, 0.0, 1.0);
     float rim = pow(1.0 - clamp(-n.z, 0.0, 1.0), 2.0);
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), 60.0) * uHighlight + pow(max(dot(n, h), 0.0), 6.0) * 0.12 * uHighlight;
-    vec3 col = uColor.rgb * (0.62 + 0.48 * diff) + uRim.rgb * rim * 0.55 + vec3(spec);
+    float nh = max(dot(n, h), 0.0);
+    float spec = (pow(nh, 90.0) * 0.9 + pow(nh, 10.0) * 0.06) * uHighlight;
+    vec3 col = uColor.rgb * (0.55 + 0.45 * diff) + uRim.rgb * rim * 0.35 + vec3(spec);
     fragColor = vec4(min(col, vec3(1.0)), cover * uOpacity);
     float z = f.g / max(d, 1e-4);
     gl_FragDepth = clamp((uDepthAB.x * z + uDepthAB.y) / z * 0.5 + 0.5, 0.0, 1.0);
