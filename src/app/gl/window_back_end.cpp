@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "app/back_end.h"
 #include "app/gl/desktop_input.h"
+#include "app/gl/frame_pacer.h"
 #include "app/gl/renderer.h"
 #include "platform/log.h"
 
@@ -118,25 +120,24 @@ int WindowBackEnd::Run(engine::Engine& engine, const Options& options) {
             }
         }
 
-        const bool fixedStep = options.seconds.has_value();
-        const double fixedDt = 1.0 / std::max(1, options.fps);
+        // A run measured in game time steps at the frame rate, so it plays the same as headless.
+        gl::FramePacer pacer(options.seconds ? std::optional<double>(1.0 / std::max(1, options.fps)) : std::nullopt);
         const bool stats = std::getenv("POURPAW_FRAME_STATS") != nullptr;
         std::vector<double> simMs, renderMs;
         double firstFrameMs = -1;
         double gameTime = 0;
         gl::DesktopInput input;
-        Clock::time_point last = Clock::now();
 
         while (!glfwWindowShouldClose(window)) {
             glfwPollEvents();
-            if (state.paused && !options.screenshot) {
+            // A screenshot run goes on regardless: a virtual display may never give focus.
+            pacer.SetPaused(state.paused && !options.screenshot);
+            std::optional<double> step = pacer.Next(std::chrono::duration<double>(Clock::now() - g_programStart).count());
+            if (!step) {
                 glfwWaitEventsTimeout(0.25);
-                last = Clock::now();  // the pause does not count as a long frame
                 continue;
             }
-            Clock::time_point now = Clock::now();
-            double dt = fixedStep ? fixedDt : std::chrono::duration<double>(now - last).count();
-            last = now;
+            const double dt = *step;
 
             glfwGetFramebufferSize(window, &fbw, &fbh);
             if (fbw <= 0 || fbh <= 0) continue;

@@ -1,0 +1,26 @@
+// How long each window frame is in game terms. Frames follow the wall clock, or a fixed
+// step when a run is measured in game time (--seconds). While paused (minimised, focus
+// lost) no frames run, and the first frame after a pause is empty, so the time spent away
+// never reaches the game.
+#pragma once
+
+#include <optional>
+
+namespace pourpaw::gl {
+
+class FramePacer {
+public:
+    explicit FramePacer(std::optional<double> fixedStep = std::nullopt) : _fixed(fixedStep) {}
+
+    void SetPaused(bool paused);
+    bool paused() const { return _paused; }
+    // The length of a frame starting at wall time `now` (seconds), or none while paused.
+    std::optional<double> Next(double now);
+
+private:
+    std::optional<double> _fixed;
+    std::optional<double> _last;
+    bool _paused = false;
+};
+
+}  // namespace pourpaw::gl
