@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/game_controller.h"
+#include "game/scene_content.h"
 #include "platform/engine.h"
 #include "platform/render/camera.h"
 #include "platform/type_registry.h"
@@ -19,6 +20,7 @@ void CameraController::Describe(TypeBuilder<CameraController>& t) {
 
 void CameraController::OnCreate() {
     _gcScript = GetComponent<GameController>();
+    SceneContent::Require(this, _mainCamera, "_mainCamera");
     _camTrans = _mainCamera->transform();
 }
 

@@ -2,6 +2,7 @@
 #include "game/game_controller.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "camera/camera_controller.h"
@@ -47,9 +48,26 @@ void GameController::OnCreate() {
     _cmScript = GetComponent<CameraController>();
     _eggScript = GetComponent<EggShellController>();
     _dishScript = GetComponent<DishFoodController>();
+    RequireSiblings();
+}
+
+void GameController::RequireSiblings() const {
+    struct Sibling {
+        const void* script;
+        const char* type;
+    };
+    const Sibling siblings[] = {{_uiScript, "UIController"},         {_touchScript, "TouchController"},
+                                {_floorScript, "FloorController"},   {_fluidScript, "CatFluidController"},
+                                {_cmScript, "CameraController"},     {_eggScript, "EggShellController"},
+                                {_dishScript, "DishFoodController"}};
+    for (const Sibling& s : siblings)
+        if (!s.script)
+            throw std::logic_error("GameController on '" + gameObject()->name + "' needs a " + s.type +
+                                   " on the same object");
 }
 
 void GameController::OnStart() {
+    RequireSiblings();
     _nowStage = 1;
     SetStage();
     InitCameraPosition();

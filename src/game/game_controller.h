@@ -95,6 +95,9 @@ private:
     engine::Routine JudgeStageDelay(bool isNext);
     engine::Routine RestartDelay();
 
+    // Missing siblings are a scene content error: named once, instead of a crash later.
+    void RequireSiblings() const;
+
     // Routines that act on one attempt only; a restart or a new stage ends them so that a
     // stale fall or pan sequence never reaches into the next attempt.
     void StartAttemptRoutine(engine::Routine routine);

@@ -4,6 +4,7 @@
 
 #include "game/game_controller.h"
 #include "input/touch_util.h"
+#include "game/scene_content.h"
 #include "platform/input.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
@@ -26,6 +27,7 @@ void TouchController::Describe(TypeBuilder<TouchController>& t) {
 void TouchController::OnCreate() {
     _gcScript = GetComponent<GameController>();
     _uiScript = GetComponent<UIController>();
+    SceneContent::Require(this, _floorScript, "_floorScript");
     // The engine reports only the primary touch to the game; there is no multi-touch to turn off.
 }
 

@@ -1,5 +1,6 @@
 #include "stage/egg_shell_controller.h"
 
+#include "game/scene_content.h"
 #include "platform/game_object.h"
 #include "platform/tween.h"
 #include "platform/type_registry.h"
@@ -17,6 +18,9 @@ void EggShellController::Describe(TypeBuilder<EggShellController>& t) {
 }
 
 void EggShellController::OnCreate() {
+    SceneContent::Require(this, _eggShellBase, "_eggShellBase");
+    SceneContent::Require(this, _eggShellLeft, "_eggShellLeft");
+    SceneContent::Require(this, _eggShellRight, "_eggShellRight");
     _transEggShellBase = _eggShellBase->transform();
     _transEggShellLeft = _eggShellLeft->transform();
     _transEggShelRight = _eggShellRight->transform();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/game_controller.h"
+#include "game/scene_content.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
 #include "platform/type_registry.h"
@@ -20,6 +21,7 @@ void FlyingPan::Describe(TypeBuilder<FlyingPan>& t) {
 }
 
 void FlyingPan::OnCreate() {
+    SceneContent::Require(this, _gcScript, "_gcScript");
     _trans = transform();
     _initPos = _trans->localPosition();
     _isRollAction = false;

@@ -1,5 +1,6 @@
 #include "ui/qo_toggle.h"
 
+#include "game/scene_content.h"
 #include "platform/game_object.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
@@ -19,7 +20,11 @@ void QoToggle::Describe(TypeBuilder<QoToggle>& t) {
     t.Method("OnButtonClickOn", &QoToggle::OnButtonClickOn).Method("OnButtonClickOff", &QoToggle::OnButtonClickOff);
 }
 
-void QoToggle::OnCreate() { ShowReplace(isOn); }
+void QoToggle::OnCreate() {
+    SceneContent::Require(this, buttonOn, "buttonOn");
+    SceneContent::Require(this, buttonOff, "buttonOff");
+    ShowReplace(isOn);
+}
 
 void QoToggle::ShowReplace(bool on) {
     buttonOn->gameObject()->SetActive(on);

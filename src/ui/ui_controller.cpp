@@ -2,6 +2,7 @@
 
 #include "game/game_controller.h"
 #include "input/touch_controller.h"
+#include "game/scene_content.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/type_registry.h"
@@ -45,6 +46,12 @@ void UIController::Describe(TypeBuilder<UIController>& t) {
 void UIController::OnCreate() {
     _gcScript = GetComponent<GameController>();
     _tcScript = GetComponent<TouchController>();
+    const std::pair<const void*, const char*> required[] = {
+        {imageBreakFast, "imageBreakFast"}, {imageDay, "imageDay"},       {imageDayNum, "imageDayNum"},
+        {foodCounterBack, "foodCounterBack"}, {fryingPanMessage, "fryingPanMessage"},
+        {OopesMessage, "OopesMessage"},     {buttonNext, "buttonNext"},   {buttonRetry, "buttonRetry"},
+        {finishMessage, "finishMessage"},   {_gcScript, "the sibling GameController"}};
+    for (const auto& [value, field] : required) SceneContent::Require(this, value, field);
 }
 
 void UIController::OnStart() { SwitchScreenUI(DefineSet::ScreenType::Game); }
