@@ -115,6 +115,8 @@ void CatFluidController::TestFluid() const {
 
 void CatFluidController::UpdatePartsPos() {
     if (!_isStartFluid) return;
+    // An actor that failed to load has no particle to follow (and index 0 may not exist).
+    if (Require(_actor, this, "_actor")->solverIndices().empty()) return;
     if (_isStartFall) {
         UpdatePartsPosInFall();
         return;

@@ -77,6 +77,7 @@ float CatPartsController::Velocity2ToAngle(Vector2 velv2) const { return FluidBo
 
 void CatPartsController::UpdatePartsPos() {
     engine::FluidSolver* solver = SolverOf(_actor, this);
+    if (_actor->solverIndices().empty()) return;  // nothing to follow
     const Vector4 c = GetCenterOfMass();
     int nearest = 0, top = 0;
     GetParticleIndex(c, nearest, top);

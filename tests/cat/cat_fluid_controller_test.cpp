@@ -424,5 +424,22 @@ TEST(CatFluidControllerSceneTest, MissingReferencesAreNamed) {
     EXPECT_TRUE(named);
 }
 
+TEST(CatFluidControllerSceneTest, AnActorThatNeverLoadedIsNotFollowed) {
+    TestWorld w;
+    std::string json = test::CatSceneJson();
+    const std::string shape = R"("blobShape": "box")";
+    json.replace(json.find(shape), shape.size(), R"("blobShape": "blob")");
+    w.LoadText(json);
+    w.Step(1);
+    auto* cat = w.Get<CatFluidController>("/Main");
+    cat->ShowFluid({0, 0, 0});  // the actor fails to load: its error is logged
+    EXPECT_FALSE(w.log().Errors().empty());
+    ASSERT_TRUE(cat->actor()->solverIndices().empty());
+    engine::Transform* base = w.Find("/PartsBase")->transform();
+    base->SetPosition({1, 2, 3});
+    w.Step(3);
+    ExpectNear(base->position(), {1, 2, 3});
+}
+
 }  // namespace
 }  // namespace pourpaw

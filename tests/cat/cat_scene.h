@@ -3,6 +3,7 @@
 // and a tail (mesh), and the grow and shrink effects. Particle data is then placed by hand.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "support/test_world.h"
@@ -32,6 +33,14 @@ inline std::string CatSceneJson(const std::string& extraObjects = "", const std:
         {"name": "Add", "components": {"ParticleEffect": {}}},
         {"name": "Reduce", "components": {"ParticleEffect": {}}}]}
     ]})";
+}
+
+// A scene text with more objects (JSON, each followed by a comma) put in front of its own.
+inline std::string WithObjects(std::string sceneJson, const std::string& objects) {
+    const std::string head = R"({"objects": [)";
+    if (sceneJson.rfind(head, 0) != 0) throw std::invalid_argument("WithObjects: not a scene text");
+    sceneJson.insert(head.size(), objects);
+    return sceneJson;
 }
 
 }  // namespace pourpaw::test

@@ -9,6 +9,7 @@
 #include "cat/allocation_counter.h"
 #include "cat/cat_fluid_controller.h"
 #include "cat/cat_scene.h"
+#include "game/hub_scene.h"
 #include "game/game_controller.h"
 #include "platform/fluid/fluid_solver.h"
 #include "platform/physics/box_collider.h"
@@ -20,41 +21,36 @@ namespace {
 
 using engine::FluidContact;
 
-// The hub and the cat on "Main" with the dispatcher, one block of every kind, the pan and a
-// few colliders that are not blocks. The hub is created but not started, so the dispatch is
-// driven by hand with contact reports against the real collider registry.
+// The whole hub (the game's main object with the cat) plus one block of every kind, the pan
+// and a few colliders that are not blocks. The dispatch is driven by hand with contact reports
+// against the real collider registry.
 std::string DispatchScene() {
     const std::string blocks = R"(
       {"name": "Grow", "tag": "AddCube", "components": {"BoxCollider": {"isTrigger": true}, "Obstacle": {"type": 0}}},
       {"name": "Shrink", "tag": "ReduceCube", "components": {"BoxCollider": {"isTrigger": true}, "Obstacle": {"type": 1}}},
+      {"name": "Food", "tag": "Item01", "children": [{"name": "OnDish"}], "components": {
+         "BoxCollider": {"isTrigger": true}, "Obstacle": {"type": 2, "number": 3}, "StageItemFood": {"_dishObject": "OnDish"}}},
       {"name": "Goal", "tag": "GoalCube", "components": {"BoxCollider": {"isTrigger": true}, "Obstacle": {"type": 3}}},
       {"name": "End", "tag": "FloorEndCube", "components": {"BoxCollider": {"isTrigger": true}, "Obstacle": {"type": 4}}},
       {"name": "Fall", "tag": "FallCube", "components": {"BoxCollider": {"isTrigger": true}, "Obstacle": {"type": 5, "number": 2}}},
       {"name": "Trigger", "tag": "FallTriggerCube", "components": {"BoxCollider": {"isTrigger": true}, "Obstacle": {"type": 6}}},
       {"name": "Odd", "tag": "AddCube", "components": {"BoxCollider": {"isTrigger": true}, "Obstacle": {"type": 9}}},
-      {"name": "Pan", "tag": "FlyingPan", "components": {"BoxCollider": {}}},
+      {"name": "PanCollider", "tag": "FlyingPan", "components": {"BoxCollider": {}}},
       {"name": "NotPan", "tag": "FryingPan", "components": {"BoxCollider": {}}},
-      {"name": "Ground", "tag": "Floor", "components": {"BoxCollider": {}}},
-      {"name": "PanMessage", "active": false},
-      {"name": "FallSpot1", "position": [1, 0, 0]},
-      {"name": "FallSpot2", "position": [2, -5, 3]},)";
-    const std::string hub = R"(
-        "GameController": {"_fallPositionList": ["/FallSpot1", "/FallSpot2"]},
-        "UIController": {"fryingPanMessage": "/PanMessage"},
-        "FloorController": {},
-        "CollisionController": {"_solver": "/Solver"},)";
-    return test::CatSceneJson(blocks, hub);
+      {"name": "Ground", "tag": "Floor", "components": {"BoxCollider": {}}},)";
+    return test::WithObjects(test::HubSceneJson(1), blocks);
 }
 
 class CollisionControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         w.LoadText(DispatchScene());
+        w.Step(1);  // the hub sets up stage 1 (the cat is not shown yet)
         col = w.Get<CollisionController>("/Main");
         gc = w.Get<GameController>("/Main");
         cat = w.Get<CatFluidController>("/Main");
         solver = w.Get<engine::FluidSolver>("/Solver");
-        for (const char* name : {"/Grow", "/Shrink", "/Goal", "/End", "/Fall", "/Trigger", "/Odd"})
+        for (const char* name : {"/Grow", "/Shrink", "/Food", "/Goal", "/End", "/Fall", "/Trigger", "/Odd"})
             obstacles.push_back(w.Get<Obstacle>(name));
         col->SetObstacleList(obstacles);
         w.log().Clear();
@@ -107,6 +103,11 @@ TEST_F(CollisionControllerTest, EveryBlockKindMapsToItsEvent) {
     Report({Touch("/Trigger")});
     EXPECT_TRUE(cat->isStartFall());
 
+    Report({Touch("/Food")});
+    EXPECT_TRUE(w.log().Contains("Get Item=3"));
+    EXPECT_TRUE(gc->stageItemGetList().at(2));
+    EXPECT_FALSE(w.Find("/Food/OnDish")->activeSelf());  // the item's collect action began
+
     const int floor = gc->nowFloor();
     Report({Touch("/End")});
     EXPECT_EQ(gc->nowFloor(), floor + 1);
@@ -144,9 +145,9 @@ TEST_F(CollisionControllerTest, ManyParticlesOnOneBlockGiveOneEventPerEpisode) {
 }
 
 TEST_F(CollisionControllerTest, PanContactReachesTheHubInTheSameStepAsTheGoal) {
-    Report({Touch("/Goal"), Touch("/Pan")});
+    Report({Touch("/Goal"), Touch("/PanCollider")});
     EXPECT_TRUE(gc->isOnFlyingPan);
-    EXPECT_TRUE(w.Find("/PanMessage")->activeSelf());
+    EXPECT_TRUE(w.Find("/UI/PanMessage")->activeSelf());
     EXPECT_TRUE(gc->isGoal());
 }
 
@@ -157,7 +158,7 @@ TEST_F(CollisionControllerTest, CollidersThatAreNotBlocksOrHaveNoOwnerAreIgnored
     unknown.distance = -1;
     Report({unknown});
     EXPECT_FALSE(gc->isOnFlyingPan);
-    EXPECT_FALSE(w.Find("/PanMessage")->activeSelf());
+    EXPECT_FALSE(w.Find("/UI/PanMessage")->activeSelf());
     EXPECT_TRUE(w.log().lines().empty());
 }
 
@@ -169,7 +170,7 @@ TEST_F(CollisionControllerTest, BeforeTheStageHandsItsListOnlyThePanReports) {
     EXPECT_TRUE(c->obstacleList().empty());
     std::vector<FluidContact> contacts(2);
     contacts[0].colliderIndex = fresh.Find("/Shrink")->GetComponent<engine::Collider>()->index();
-    contacts[1].colliderIndex = fresh.Find("/Pan")->GetComponent<engine::Collider>()->index();
+    contacts[1].colliderIndex = fresh.Find("/PanCollider")->GetComponent<engine::Collider>()->index();
     c->Solver_OnCollision(s, engine::FluidCollisionEvent{contacts});
     EXPECT_FLOAT_EQ(fresh.Find("/Solver")->transform()->localScale().x, 1.0f);
     EXPECT_TRUE(fresh.Get<Obstacle>("/Shrink")->isFlameCollision());  // marked, never closed
