@@ -14,6 +14,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "platform/fluid/fluid_blueprint.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
@@ -345,9 +349,9 @@ void FluidSolver::FindCandidates(float reach) {
             if (hx < s.lo.x || lx > s.hi.x || hy < s.lo.y || ly > s.hi.y || hz < s.lo.z || lz > s.hi.z) continue;
             // The exact distance once per substep spares the iterations the far particles
             // inside a tilted floor's bounds.
-            Vector3 n, from{_x[k], _y[k], _z[k]}, to{_px[k], _py[k], _pz[k]};
+            Vector3 nrm, from{_x[k], _y[k], _z[k]}, to{_px[k], _py[k], _pz[k]};
             float move = (to - from).magnitude();
-            float d = std::min(s.before.SignedDistance(from, &n), s.now.SignedDistance(to, &n));
+            float d = std::min(s.before.SignedDistance(from, &nrm), s.now.SignedDistance(to, &nrm));
             if (d > reach + move) continue;
             _cand.push_back(static_cast<std::uint32_t>(c));
         }
@@ -355,73 +359,117 @@ void FluidSolver::FindCandidates(float reach) {
     }
 }
 
+namespace {
+// Kernel terms of one pair. Pairs that drifted past h (or sit on top of each other) get
+// zeros: t is 0 there.
+inline void PairKernel(float dx, float dy, float dz, float h, float h2, float poly6, float spikyRest, float negK,
+                       float invWq, float* w, float* s, float* c) {
+    float r2 = dx * dx + dy * dy + dz * dz;
+    bool inside = (r2 < h2) & (r2 > 1e-18f);
+    float d = inside ? h2 - r2 : 0.0f;
+    float wv = poly6 * d * d * d;
+    float r = std::sqrt(inside ? r2 : h2);
+    float t = h - r;
+    float q = wv * invWq;
+    q = q * q;
+    *w = wv;
+    *s = spikyRest * t * t / r;
+    *c = negK * q * q;
+}
+
+// All pairs at once. With SSE, four pairs per instruction: the same operations in the same
+// order, each correctly rounded (sqrt and division included), so the results are bit for bit
+// those of the scalar form.
+void PairKernels(const float* pdx, const float* pdy, const float* pdz, float* pw, float* ps, float* pc,
+                 std::size_t pairs, float h, float poly6, float spikyRest, float k, float invWq) {
+    const float h2 = h * h, negK = -k;
+    std::size_t e = 0;
+#if defined(__SSE2__)
+    const __m128 vh = _mm_set1_ps(h), vh2 = _mm_set1_ps(h2), vtiny = _mm_set1_ps(1e-18f), vpoly = _mm_set1_ps(poly6),
+                 vspiky = _mm_set1_ps(spikyRest), vnegK = _mm_set1_ps(negK), vinvWq = _mm_set1_ps(invWq);
+    for (; e + 4 <= pairs; e += 4) {
+        __m128 dx = _mm_loadu_ps(pdx + e), dy = _mm_loadu_ps(pdy + e), dz = _mm_loadu_ps(pdz + e);
+        __m128 r2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        __m128 inside = _mm_and_ps(_mm_cmplt_ps(r2, vh2), _mm_cmpgt_ps(r2, vtiny));
+        __m128 d = _mm_and_ps(inside, _mm_sub_ps(vh2, r2));
+        __m128 w = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(vpoly, d), d), d);
+        __m128 r = _mm_sqrt_ps(_mm_or_ps(_mm_and_ps(inside, r2), _mm_andnot_ps(inside, vh2)));
+        __m128 t = _mm_sub_ps(vh, r);
+        __m128 q = _mm_mul_ps(w, vinvWq);
+        q = _mm_mul_ps(q, q);
+        _mm_storeu_ps(pw + e, w);
+        _mm_storeu_ps(ps + e, _mm_div_ps(_mm_mul_ps(_mm_mul_ps(vspiky, t), t), r));
+        _mm_storeu_ps(pc + e, _mm_mul_ps(_mm_mul_ps(vnegK, q), q));
+    }
+#endif
+    for (; e < pairs; ++e) PairKernel(pdx[e], pdy[e], pdz[e], h, h2, poly6, spikyRest, negK, invWq, pw + e, ps + e, pc + e);
+}
+}  // namespace
+
 void FluidSolver::SolveDensity() {
     const std::size_t n = static_cast<std::size_t>(_n);
     const std::uint32_t* off = _grid.offsets();
     const std::uint32_t* nb = _grid.indices();
     const std::size_t pairs = _grid.pairCount();
-    if (_pairScale.size() < pairs) {
-        _pairScale.resize(pairs);
-        _pairCorr.resize(pairs);
-    }
+    for (auto* v : {&_pairDx, &_pairDy, &_pairDz, &_pairW, &_pairScale, &_pairCorr})
+        if (v->size() < pairs) v->resize(pairs);
+    float* pdx = _pairDx.data();
+    float* pdy = _pairDy.data();
+    float* pdz = _pairDz.data();
+    float* pw = _pairW.data();
     float* ps = _pairScale.data();
     float* pc = _pairCorr.data();
-    const float h = _h, h2 = _h2, poly6 = _poly6, spiky = _spiky, invRest = _invRest;
-    const float eps = relaxation * _epsilon;
-    const float self = poly6 * h2 * h2 * h2;
-    const float k = artificialPressure, invWq = 1.0f / _wDeltaQ;
     const float* px = _px.data();
     const float* py = _py.data();
     const float* pz = _pz.data();
+    // 1. Pair offsets (the only gathers).
+    for (std::size_t i = 0; i < n; ++i) {
+        const float xi = px[i], yi = py[i], zi = pz[i];
+        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
+            std::uint32_t j = nb[e];
+            pdx[e] = xi - px[j], pdy[e] = yi - py[j], pdz[e] = zi - pz[j];
+        }
+    }
+    // 2. Kernel terms per pair.
+    PairKernels(pdx, pdy, pdz, pw, ps, pc, pairs, _h, _poly6, _spiky * _invRest, artificialPressure, 1.0f / _wDeltaQ);
+    const float h2 = _h2, poly6 = _poly6;
+    // 3. Density and constraint gradients, each pair adding to both ends.
     float* rho = _lambda.data();
     float* gx = _dx.data();
     float* gy = _dy.data();
     float* gz = _dz.data();
     float* sum2 = _sum2.data();
+    const float self = poly6 * h2 * h2 * h2;
     for (std::size_t i = 0; i < n; ++i) rho[i] = self, gx[i] = gy[i] = gz[i] = sum2[i] = 0;
-    // Each pair once: density, the constraint gradients, and the kernel terms the position
-    // pass reuses (positions do not change between the two passes).
     for (std::size_t i = 0; i < n; ++i) {
-        const float xi = px[i], yi = py[i], zi = pz[i];
         float rhoI = 0, gxI = 0, gyI = 0, gzI = 0, s2I = 0;
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
             std::uint32_t j = nb[e];
-            float dx = xi - px[j], dy = yi - py[j], dz = zi - pz[j];
-            float r2 = dx * dx + dy * dy + dz * dz;
-            if (r2 >= h2 || r2 < 1e-18f) {
-                ps[e] = 0, pc[e] = 0;
-                continue;
-            }
-            float d = h2 - r2;
-            float w = poly6 * d * d * d;
-            float r = std::sqrt(r2);
-            float t = h - r;
-            float g = spiky * t * t / r * invRest;
-            float q = w * invWq;
-            q *= q;
-            ps[e] = g;
-            pc[e] = -k * q * q;
-            float g2 = g * g * r2;
-            rhoI += w, gxI += g * dx, gyI += g * dy, gzI += g * dz, s2I += g2;
-            rho[j] += w, gx[j] -= g * dx, gy[j] -= g * dy, gz[j] -= g * dz, sum2[j] += g2;
+            float g = ps[e], w = pw[e];
+            float ux = g * pdx[e], uy = g * pdy[e], uz = g * pdz[e];
+            float g2 = ux * ux + uy * uy + uz * uz;
+            rhoI += w, gxI += ux, gyI += uy, gzI += uz, s2I += g2;
+            rho[j] += w, gx[j] -= ux, gy[j] -= uy, gz[j] -= uz, sum2[j] += g2;
         }
         rho[i] += rhoI, gx[i] += gxI, gy[i] += gyI, gz[i] += gzI, sum2[i] += s2I;
     }
-    // λ overwrites the density in place.
+    // 4. λ, in place of the density.
+    const float invRest = _invRest, eps = relaxation * _epsilon;
     for (std::size_t i = 0; i < n; ++i) {
         float c = rho[i] * invRest - 1.0f;
-        float s = sum2[i] + gx[i] * gx[i] + gy[i] * gy[i] + gz[i] * gz[i];
-        rho[i] = -c / (s + eps);
+        float s2 = sum2[i] + gx[i] * gx[i] + gy[i] * gy[i] + gz[i] * gz[i];
+        rho[i] = -c / (s2 + eps);
     }
+    // 5. Position corrections from the stored pair terms.
     const float* lambda = _lambda.data();
     for (std::size_t i = 0; i < n; ++i) gx[i] = gy[i] = gz[i] = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const float xi = px[i], yi = py[i], zi = pz[i], li = lambda[i];
+        const float li = lambda[i];
         float ax = 0, ay = 0, az = 0;
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
             std::uint32_t j = nb[e];
             float f = (li + lambda[j] + pc[e]) * ps[e];
-            float dx = (xi - px[j]) * f, dy = (yi - py[j]) * f, dz = (zi - pz[j]) * f;
+            float dx = pdx[e] * f, dy = pdy[e] * f, dz = pdz[e] * f;
             ax += dx, ay += dy, az += dz;
             gx[j] -= dx, gy[j] -= dy, gz[j] -= dz;
         }
@@ -689,7 +737,8 @@ std::size_t FluidSolver::MemoryBytes() const {
                          _pz.capacity() + _vx.capacity() + _vy.capacity() + _vz.capacity() + _w.capacity() +
                          _rx.capacity() + _ry.capacity() + _rz.capacity() + _lambda.capacity() + _dx.capacity() +
                          _dy.capacity() + _dz.capacity() + _sum2.capacity() + _invMasses.capacity() +
-                         _pairScale.capacity() + _pairCorr.capacity();
+                         _pairScale.capacity() + _pairCorr.capacity() + _pairDx.capacity() + _pairDy.capacity() +
+                         _pairDz.capacity() + _pairW.capacity();
     return floats * sizeof(float) + (_positions.capacity() + _velocities.capacity()) * sizeof(Vector4) +
            _rest.capacity() * sizeof(Vector3) + _active.capacity() + _groupOf.capacity() * 2 + _g.capacity() * 2 +
            (_order.capacity() + _slotOf.capacity() + _candStart.capacity() + _cand.capacity()) * 4 +

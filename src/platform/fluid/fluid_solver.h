@@ -176,7 +176,8 @@ private:
     std::vector<float> _rx, _ry, _rz;    // rest shape
     std::vector<std::uint16_t> _g;       // group
     std::vector<float> _lambda, _dx, _dy, _dz, _sum2;
-    std::vector<float> _pairScale, _pairCorr;  // per neighbour pair: gradient factor, tensile term
+    // Per neighbour pair, for one iteration: offset, kernel, gradient factor, tensile term.
+    std::vector<float> _pairDx, _pairDy, _pairDz, _pairW, _pairScale, _pairCorr;
     std::vector<std::uint32_t> _candStart, _cand;  // per slot: nearby solid colliders (CSR)
     NeighbourGrid _grid;
 

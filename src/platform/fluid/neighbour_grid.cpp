@@ -10,6 +10,13 @@ inline std::uint32_t HashCell(std::int32_t x, std::int32_t y, std::int32_t z) {
     return (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u) ^
            (static_cast<std::uint32_t>(z) * 83492791u);
 }
+// The cell itself, exact (21 bits per axis: cells beyond ±2^20 wrap, which only costs a
+// few extra distance checks).
+inline std::uint64_t CellKey(std::int32_t x, std::int32_t y, std::int32_t z) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x) & 0x1fffffu) << 42) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y) & 0x1fffffu) << 21) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(z) & 0x1fffffu);
+}
 inline std::int32_t CellCoord(float v, float inv) {
     // Clamp so far-away or broken coordinates cannot overflow the integer conversion.
     float c = std::floor(v * inv);
@@ -56,6 +63,16 @@ void NeighbourGrid::CellOrder(const float* x, const float* y, const float* z, in
 void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n, float radius) {
     Bin(x, y, z, n, radius);
     std::size_t un = static_cast<std::size_t>(n);
+    // Copies in bucket order, so the scans below read contiguous memory without indirection.
+    _sx.resize(un);
+    _sy.resize(un);
+    _sz.resize(un);
+    _skey.resize(un);
+    for (std::size_t s = 0; s < un; ++s) {
+        std::uint32_t p = _sorted[s];
+        _sx[s] = x[p], _sy[s] = y[p], _sz[s] = z[p];
+        _skey[s] = CellKey(_cx[p], _cy[p], _cz[p]);
+    }
     _offsets.resize(un + 1);
     _offsets[0] = 0;
     if (_pairs.size() < un * 8) _pairs.resize(un * 8);
@@ -65,21 +82,26 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
     // only, so each pair of points is found once.
     struct Range {
         std::uint32_t begin, end;
-        std::int32_t x, y, z;
+        std::uint64_t key;
         bool own;
     };
     Range ranges[14];
-    const std::uint32_t* sorted = _sorted.data();
-    const std::int32_t* cxs = _cx.data();
-    const std::int32_t* cys = _cy.data();
-    const std::int32_t* czs = _cz.data();
     int rangeCount = 0;
-    std::int32_t lastX = 0, lastY = 0, lastZ = 0;
+    std::uint64_t lastKey = 0;
     bool haveLast = false;
+    const std::uint32_t* sorted = _sorted.data();
+    const float* sx = _sx.data();
+    const float* sy = _sy.data();
+    const float* sz = _sz.data();
+    const std::uint64_t* skey = _skey.data();
+    // Point i's own slot, to tell partners after it within its own cell.
+    _slot.resize(un);
+    for (std::size_t s = 0; s < un; ++s) _slot[sorted[s]] = static_cast<std::uint32_t>(s);
     for (std::size_t i = 0; i < un; ++i) {
         const float xi = x[i], yi = y[i], zi = z[i];
         const std::int32_t cx = _cx[i], cy = _cy[i], cz = _cz[i];
-        if (!haveLast || cx != lastX || cy != lastY || cz != lastZ) {
+        const std::uint64_t key = CellKey(cx, cy, cz);
+        if (!haveLast || key != lastKey) {
             // Callers that keep points sorted by cell get this once per cell.
             rangeCount = 0;
             for (int dz = 0; dz <= 1; ++dz)
@@ -89,25 +111,25 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
                         const std::int32_t tx = cx + dx, ty = cy + dy, tz = cz + dz;
                         std::uint32_t b = HashCell(tx, ty, tz) & _mask;
                         if (_cellStart[b] == _cellStart[b + 1]) continue;
-                        ranges[rangeCount++] = {_cellStart[b], _cellStart[b + 1], tx, ty, tz,
+                        ranges[rangeCount++] = {_cellStart[b], _cellStart[b + 1], CellKey(tx, ty, tz),
                                                 dx == 0 && dy == 0 && dz == 0};
                     }
-            lastX = cx, lastY = cy, lastZ = cz;
+            lastKey = key;
             haveLast = true;
         }
+        const std::uint32_t own = _slot[i];
         for (int r = 0; r < rangeCount; ++r) {
             const Range& rg = ranges[r];
             if (used + (rg.end - rg.begin) > _pairs.size()) _pairs.resize(2 * _pairs.size() + (rg.end - rg.begin));
             std::uint32_t* out = _pairs.data();
-            // Branch-free: every candidate is written, and kept only when it counts. A bucket
-            // may hold other cells too (hash collisions): only points of the target cell
-            // count; within the own cell only partners after i.
-            for (std::uint32_t s = rg.begin; s < rg.end; ++s) {
-                std::uint32_t j = sorted[s];
-                float ddx = xi - x[j], ddy = yi - y[j], ddz = zi - z[j];
-                bool keep = (cxs[j] == rg.x) & (cys[j] == rg.y) & (czs[j] == rg.z) & (!rg.own | (j > i)) &
-                            (ddx * ddx + ddy * ddy + ddz * ddz < r2);
-                out[used] = j;
+            // Within the own cell only the slots after i's own count.
+            std::uint32_t from = rg.own ? own + 1 : rg.begin;
+            // Branch-free: every candidate is written and kept only when it counts. A bucket
+            // may hold other cells too (hash collisions): only points of the target cell count.
+            for (std::uint32_t s = from; s < rg.end; ++s) {
+                float ddx = xi - sx[s], ddy = yi - sy[s], ddz = zi - sz[s];
+                bool keep = (skey[s] == rg.key) & (ddx * ddx + ddy * ddy + ddz * ddz < r2);
+                out[used] = sorted[s];
                 used += keep ? 1 : 0;
             }
         }
@@ -119,7 +141,9 @@ std::size_t NeighbourGrid::MemoryBytes() const {
     return (_cellOfPoint.capacity() + _cellStart.capacity() + _sorted.capacity() + _offsets.capacity() +
             _pairs.capacity()) *
                sizeof(std::uint32_t) +
-           (_cx.capacity() + _cy.capacity() + _cz.capacity()) * sizeof(std::int32_t);
+           (_cx.capacity() + _cy.capacity() + _cz.capacity()) * sizeof(std::int32_t) +
+           (_sx.capacity() + _sy.capacity() + _sz.capacity()) * sizeof(float) + _skey.capacity() * sizeof(std::uint64_t) +
+           _slot.capacity() * sizeof(std::uint32_t);
 }
 
 }  // namespace engine
