@@ -39,7 +39,8 @@ struct BigRecord {
 };
 
 void BM_SaveThenLoadMainData(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / ("pourpaw_bench_save_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("pourpaw_bench_save_" + std::to_string(::getpid()));
     {
         engine::Engine e;
         e.dataDir = dir;
@@ -76,7 +77,8 @@ void BM_DecodeRecord1MB(benchmark::State& state) {
     const BigRecord big = MakeBigRecord();
     const std::string json = RecordFields<BigRecord>::Get().Write(big);
     const Bytes file = DataCryptor::Encrypt(
-        DataCompressor::Compress({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()}), kKey, kIv);
+        DataCompressor::Compress({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()}), kKey,
+        kIv);
     for (auto _ : state) {
         Bytes plain = DataCompressor::Decompress(DataCryptor::Decrypt(file, kKey, kIv));
         BigRecord r = RecordFields<BigRecord>::Get().Read(std::string(plain.begin(), plain.end()));
@@ -92,7 +94,8 @@ void BM_EncodeRecord1MB(benchmark::State& state) {
     for (auto _ : state) {
         const std::string json = RecordFields<BigRecord>::Get().Write(big);
         Bytes file = DataCryptor::Encrypt(
-            DataCompressor::Compress({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()}), kKey, kIv);
+            DataCompressor::Compress({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()}), kKey,
+            kIv);
         benchmark::DoNotOptimize(file.data());
     }
 }

@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzRecord record = fields.Read(std::string(plain.begin(), plain.end()));
         // What reads must write back and read again to the same record.
         FuzzRecord again = fields.Read(fields.Write(record));
-        if (again.version != record.version || again.firstLogin != record.firstLogin || again.name != record.name ||
-            again.small != record.small || again.big != record.big)
+        if (again.version != record.version || again.firstLogin != record.firstLogin ||
+            again.name != record.name || again.small != record.small || again.big != record.big)
             __builtin_trap();
     } catch (const DataFormatError&) {
     }

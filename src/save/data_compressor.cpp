@@ -38,7 +38,8 @@ Bytes DataCompressor::Decompress(std::span<const std::uint8_t> compressedData) {
     if (compressedData.empty()) throw DataFormatError("the data is not a GZip stream: it is empty");
     if (compressedData.size() > UINT_MAX) throw DataFormatError("the data is too large to be a GZip stream");
     z_stream zs{};
-    if (inflateInit2(&zs, kGzipWindowBits) != Z_OK) throw std::runtime_error("zlib: cannot start decompressing");
+    if (inflateInit2(&zs, kGzipWindowBits) != Z_OK)
+        throw std::runtime_error("zlib: cannot start decompressing");
     struct End {
         z_stream* zs;
         ~End() { inflateEnd(zs); }

@@ -9,7 +9,7 @@
 namespace pourpaw {
 
 class DataCompressor {
-public:
+  public:
     // Decompressed data beyond this is refused, so a crafted file cannot exhaust memory.
     static constexpr std::size_t MAX_DECOMPRESSED_SIZE = 64u << 20;
 

@@ -30,11 +30,13 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
     throw std::runtime_error(std::string(what) + ": " + text);
 }
 
-Bytes RunCipher(const unsigned char* key, const unsigned char* iv, std::span<const std::uint8_t> in, bool encrypt) {
+Bytes RunCipher(const unsigned char* key, const unsigned char* iv, std::span<const std::uint8_t> in,
+                bool encrypt) {
     if (!encrypt && (in.empty() || in.size() % 16 != 0))
         throw DataFormatError("the data does not decrypt: it is " + std::to_string(in.size()) +
                               " bytes long, not a positive multiple of 16 (a damaged or shortened file)");
-    if (in.size() > static_cast<std::size_t>(INT_MAX - 32)) throw std::invalid_argument("data too large to encrypt");
+    if (in.size() > static_cast<std::size_t>(INT_MAX - 32))
+        throw std::invalid_argument("data too large to encrypt");
     CipherContext ctx(EVP_CIPHER_CTX_new());
     if (!ctx) FailOpenSsl("making a cipher");
     // EVP's default padding is PKCS#7.
@@ -67,13 +69,16 @@ const std::string& DataCryptor::RequireIv() {
     return *s_encryptionIv;
 }
 
-Bytes DataCryptor::Encrypt(std::span<const std::uint8_t> rawData) { return Encrypt(rawData, RequireKey(), RequireIv()); }
+Bytes DataCryptor::Encrypt(std::span<const std::uint8_t> rawData) {
+    return Encrypt(rawData, RequireKey(), RequireIv());
+}
 
 Bytes DataCryptor::Decrypt(std::span<const std::uint8_t> encryptedData) {
     return Decrypt(encryptedData, RequireKey(), RequireIv());
 }
 
-Bytes DataCryptor::Encrypt(std::span<const std::uint8_t> rawData, const std::string& key, const std::string& iv) {
+Bytes DataCryptor::Encrypt(std::span<const std::uint8_t> rawData, const std::string& key,
+                           const std::string& iv) {
     AesParams aes;
     SetAesParams(aes, key, iv);
     return RunCipher(aes.key, aes.iv, rawData, true);
@@ -97,9 +102,13 @@ void DataCryptor::SetAesParams(AesParams& aes, const std::string& key, const std
     std::memcpy(aes.iv, v.data(), sizeof aes.iv);
 }
 
-std::string DataCryptor::CreateKeyFromString(const std::string& str) { return PaddingString(str, KEY_SIZE / 8); }
+std::string DataCryptor::CreateKeyFromString(const std::string& str) {
+    return PaddingString(str, KEY_SIZE / 8);
+}
 
-std::string DataCryptor::CreateIVFromString(const std::string& str) { return PaddingString(str, BLOCK_SIZE / 8); }
+std::string DataCryptor::CreateIVFromString(const std::string& str) {
+    return PaddingString(str, BLOCK_SIZE / 8);
+}
 
 // Characters are counted as text strings count them (UTF-16 units: a character beyond the
 // basic plane counts two), not as bytes.

@@ -14,8 +14,8 @@
 namespace pourpaw {
 
 class DataCryptor {
-public:
-    static constexpr int KEY_SIZE = 256;    // bits
+  public:
+    static constexpr int KEY_SIZE = 256;       // bits
     static inline const int BLOCK_SIZE = 128;  // bits; the IV is BLOCK_SIZE / 8 characters
 
     // The key and IV strings of the one-argument calls; unset until a save store is created.
@@ -25,13 +25,15 @@ public:
     // Throw std::logic_error when the key or IV strings are unset, std::invalid_argument when
     // they are not ASCII.
     static Bytes Encrypt(std::span<const std::uint8_t> rawData);
-    static Bytes Encrypt(std::span<const std::uint8_t> rawData, const std::string& key, const std::string& iv);
+    static Bytes Encrypt(std::span<const std::uint8_t> rawData, const std::string& key,
+                         const std::string& iv);
     // Also throws DataFormatError when the data does not decrypt (wrong key or IV, damaged or
     // shortened data: the length is not a positive multiple of 16 or the padding does not check out).
     static Bytes Decrypt(std::span<const std::uint8_t> encryptedData);
-    static Bytes Decrypt(std::span<const std::uint8_t> encryptedData, const std::string& key, const std::string& iv);
+    static Bytes Decrypt(std::span<const std::uint8_t> encryptedData, const std::string& key,
+                         const std::string& iv);
 
-private:
+  private:
     struct AesParams;
     static void SetAesParams(AesParams& aes, const std::string& key, const std::string& iv);
     static std::string CreateKeyFromString(const std::string& str);

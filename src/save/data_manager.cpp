@@ -37,7 +37,8 @@ void DataManager::OnDestroy() {
 DataReaderWriter& DataManager::Store() const {
     DataReaderWriter* store = DataReaderWriter::Instance();
     if (!store)
-        throw std::logic_error("DataManager needs a DataReaderWriter created before it (put the store first)");
+        throw std::logic_error(
+            "DataManager needs a DataReaderWriter created before it (put the store first)");
     return *store;
 }
 
@@ -86,7 +87,9 @@ void DataManager::CreateMainData() {
     store.Save(MAIN_DATA_KEY);
 }
 
-bool DataManager::SaveMainData() { return Store().Save(MAIN_DATA_KEY); }
+bool DataManager::SaveMainData() {
+    return Store().Save(MAIN_DATA_KEY);
+}
 
 bool DataManager::SaveMainDataWithStore() {
     Data();  // the record must be there
@@ -95,7 +98,9 @@ bool DataManager::SaveMainDataWithStore() {
     return store.Save(MAIN_DATA_KEY);
 }
 
-bool DataManager::IsFirstLogin() const { return Data().firstLogin; }
+bool DataManager::IsFirstLogin() const {
+    return Data().firstLogin;
+}
 
 void DataManager::SetFirstLogin() {
     Data().firstLogin = true;

@@ -22,7 +22,7 @@ namespace pourpaw {
 class DataReaderWriter;
 
 class DataManager : public engine::Component {
-public:
+  public:
     static constexpr const char* MAIN_DATA_KEY = "MainData";
     static constexpr std::int32_t CURRENT_VERSION = 1;
 
@@ -39,11 +39,11 @@ public:
 
     static void Describe(engine::TypeBuilder<DataManager>& t);
 
-protected:
+  protected:
     void OnCreate() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend struct DataManagerTestAccess;
 
     struct MainData {

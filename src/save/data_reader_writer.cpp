@@ -20,7 +20,8 @@ namespace pourpaw {
 ENGINE_REGISTER_COMPONENT(DataReaderWriter)
 
 void DataReaderWriter::Describe(engine::TypeBuilder<DataReaderWriter>& t) {
-    t.Field("encryptionKey", &DataReaderWriter::encryptionKey).Field("encryptionIV", &DataReaderWriter::encryptionIV);
+    t.Field("encryptionKey", &DataReaderWriter::encryptionKey)
+        .Field("encryptionIV", &DataReaderWriter::encryptionIV);
 }
 
 void DataReaderWriter::OnCreate() {
@@ -120,7 +121,8 @@ std::string DataReaderWriter::MoveAside(const std::string& key) {
         if (::lstat(aside.c_str(), &st) == 0) continue;
         engine::FileOps& ops = _fileOps ? *_fileOps : engine::SystemFileOps();
         if (ops.Rename(path.c_str(), aside.c_str()) != 0)
-            throw SaveDataError(SaveDataError::Kind::Io, path, engine::FileError("moving aside", path, errno).what());
+            throw SaveDataError(SaveDataError::Kind::Io, path,
+                                engine::FileError("moving aside", path, errno).what());
         return aside;
     }
     throw SaveDataError(SaveDataError::Kind::Io, path, "too many damaged copies are kept already");

@@ -27,7 +27,7 @@ class FileOps;
 namespace pourpaw {
 
 class DataReaderWriter : public engine::Component {
-public:
+  public:
     std::string encryptionKey;  // the key string of every save file (32 ASCII characters)
     std::string encryptionIV;   // the IV string of every save file (16 ASCII characters)
 
@@ -74,11 +74,11 @@ public:
     static void CheckKey(const std::string& key);
     static void Describe(engine::TypeBuilder<DataReaderWriter>& t);
 
-protected:
+  protected:
     void OnCreate() override;
     void OnDestroy() override;
 
-private:
+  private:
     struct Entry {
         std::string key;
         std::shared_ptr<void> record;
@@ -106,7 +106,8 @@ void DataReaderWriter::Store(const std::string& key, std::shared_ptr<T> obj) {
     CheckKey(key);
     if (!obj) throw std::invalid_argument("cannot store a null record under '" + key + "'");
     Put({key, std::move(obj), typeid(T),
-         [](const void* r) { return RecordFields<T>::Get().Write(*static_cast<const T*>(r)); }, TypeName(typeid(T))});
+         [](const void* r) { return RecordFields<T>::Get().Write(*static_cast<const T*>(r)); },
+         TypeName(typeid(T))});
 }
 
 template <SaveRecordType T>

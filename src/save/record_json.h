@@ -19,13 +19,12 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "save/save_common.h"
 
@@ -35,11 +34,13 @@ template <class T>
 class RecordFields;
 
 template <class T>
-concept SaveRecordType = std::default_initializable<T> && requires(RecordFields<T>& f) { T::DescribeRecord(f); };
+concept SaveRecordType = std::default_initializable<T> && requires(RecordFields<T>& f) {
+    T::DescribeRecord(f);
+};
 
 template <class T>
 class RecordFields {
-public:
+  public:
     using Json = nlohmann::ordered_json;
 
     template <class F>
@@ -86,7 +87,7 @@ public:
         return record;
     }
 
-private:
+  private:
     struct Entry {
         std::string name;
         std::function<void(const T&, Json&)> write;

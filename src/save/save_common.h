@@ -13,14 +13,14 @@ using Bytes = std::vector<std::uint8_t>;
 // Data that is not what it should be: a ciphertext that does not decrypt, a broken GZip
 // stream, text that is not a record. Raised by the cipher, the compressor and the record reader.
 class DataFormatError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A save file that could not be read or written (Io), or whose content is damaged (Damaged).
 // The message names the file and the reason.
 class SaveDataError : public std::runtime_error {
-public:
+  public:
     enum class Kind { Io, Damaged };
     SaveDataError(Kind kind, std::string path, std::string reason)
         : std::runtime_error("save file '" + path + "': " + reason),
@@ -31,7 +31,7 @@ public:
     const std::string& path() const { return _path; }
     const std::string& reason() const { return _reason; }
 
-private:
+  private:
     Kind _kind;
     std::string _path;
     std::string _reason;
@@ -39,7 +39,7 @@ private:
 
 // A table entry fetched as a record type it is not.
 class InvalidCastError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 

@@ -8,7 +8,7 @@
 namespace pourpaw {
 
 class ATTrackingPlugin {
-public:
+  public:
     // The form of the answer the native side reports (the authorization status).
     using OnAttCompleteCallback = void (*)(std::int32_t status);
 
@@ -17,7 +17,7 @@ public:
     // Always 3: the service's status value for an authorized app.
     static std::int32_t GetStatus() { return 3; }
 
-private:
+  private:
     friend struct ATTrackingPluginTestAccess;
     // The entry native code calls: the kept callback runs once with status, then is cleared.
     static void OnAttComplete(std::int32_t status);

@@ -6,15 +6,19 @@
 namespace pourpaw {
 
 class CustomEventWrapper {
-public:
+  public:
     static void SendEventLogin() {}  // the splash, just before the game scene loads
     static void SendEventRegistrationMethod() {}
-    static void SendEventStageFirstClear(std::int32_t levelId, std::int32_t stageId) { Ignore(levelId, stageId); }
+    static void SendEventStageFirstClear(std::int32_t levelId, std::int32_t stageId) {
+        Ignore(levelId, stageId);
+    }
     static void SendEventStageStart(std::int32_t levelId, std::int32_t stageId) { Ignore(levelId, stageId); }
     static void SendEventStageClear(std::int32_t levelId, std::int32_t stageId) { Ignore(levelId, stageId); }
-    static void SendEventStageGameOver(std::int32_t levelId, std::int32_t stageId) { Ignore(levelId, stageId); }
+    static void SendEventStageGameOver(std::int32_t levelId, std::int32_t stageId) {
+        Ignore(levelId, stageId);
+    }
 
-private:
+  private:
     static void Ignore(std::int32_t, std::int32_t) {}
 };
 

@@ -12,9 +12,13 @@ using engine::Debug::Log;
 
 ENGINE_REGISTER_COMPONENT(FacebookManager)
 
-void FacebookManager::Describe(engine::TypeBuilder<FacebookManager>& t) { t.Method("Init", &FacebookManager::Init); }
+void FacebookManager::Describe(engine::TypeBuilder<FacebookManager>& t) {
+    t.Method("Init", &FacebookManager::Init);
+}
 
-void FacebookManager::OnCreate() { engine::DontDestroyOnLoad(gameObject()); }
+void FacebookManager::OnCreate() {
+    engine::DontDestroyOnLoad(gameObject());
+}
 
 void FacebookManager::Init() {
     if (SocialSdk::IsInitialized()) {

@@ -13,16 +13,16 @@ class TypeBuilder;
 namespace pourpaw {
 
 class FacebookManager : public engine::Component {
-public:
+  public:
     // Starts the SDK, or reports the activation when it is already started.
     void Init();
 
     static void Describe(engine::TypeBuilder<FacebookManager>& t);
 
-protected:
+  protected:
     void OnCreate() override;
 
-private:
+  private:
     friend struct FacebookManagerTestAccess;
     void InitCallback();
     void OnHideZorvi(bool isGameShown);

@@ -19,12 +19,16 @@ void SplashController::Describe(engine::TypeBuilder<SplashController>& t) {
         .Method("CallbackAtTracking", &SplashController::CallbackAtTracking);
 }
 
-void SplashController::OnStart() { StartRoutine(StartFadeInLogo(false)); }
+void SplashController::OnStart() {
+    StartRoutine(StartFadeInLogo(false));
+}
 
 engine::CanvasGroup* SplashController::LogoGroup() const {
     if (!_Logo) throw std::logic_error("SplashController: _Logo is not set");
     auto* group = _Logo->GetComponent<engine::CanvasGroup>();
-    if (!group) throw std::logic_error("SplashController: the logo '" + _Logo->gameObject()->name + "' has no CanvasGroup");
+    if (!group)
+        throw std::logic_error("SplashController: the logo '" + _Logo->gameObject()->name +
+                               "' has no CanvasGroup");
     return group;
 }
 

@@ -19,10 +19,10 @@ namespace pourpaw {
 class FacebookManager;
 
 class SplashController : public engine::Component {
-public:
+  public:
     static constexpr const char* NEXT_SCENE = "GameScene";
 
-    engine::Image* _Logo = nullptr;              // its object carries the canvas group that fades
+    engine::Image* _Logo = nullptr;         // its object carries the canvas group that fades
     FacebookManager* _FBManager = nullptr;  // may be absent: the SDK is then not started
 
     // The answer to a tracking-authorization request (status n is not read): starts the SDK and
@@ -31,10 +31,10 @@ public:
 
     static void Describe(engine::TypeBuilder<SplashController>& t);
 
-protected:
+  protected:
     void OnStart() override;
 
-private:
+  private:
     engine::Routine StartFadeInLogo(bool isIosAtt);
     void StartFadeOutLogo();
     void ShowAtTracking() {}

@@ -6,7 +6,7 @@
 namespace pourpaw {
 
 class VibrationPlugin {
-public:
+  public:
     enum class VibrationType : std::int32_t {
         Single00 = 4095,
         Single01 = 1519,

@@ -45,7 +45,8 @@ TEST(DataCryptorTest, KeyAndIvStringsAreFittedWithFullStopsOrCut) {
         {"non-ASCII beyond the cut", kSceneKey + "\xc3\xa9", kSceneKey, kSceneIv, kSceneIv},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DataCryptor::Encrypt(kPlain, c.keyA, c.ivA), DataCryptor::Encrypt(kPlain, c.keyB, c.ivB)) << c.what;
+        EXPECT_EQ(DataCryptor::Encrypt(kPlain, c.keyA, c.ivA), DataCryptor::Encrypt(kPlain, c.keyB, c.ivB))
+            << c.what;
     }
     // And the fitting does change the cipher: a different key or IV gives different bytes.
     EXPECT_NE(DataCryptor::Encrypt(kPlain, "abc", kSceneIv), reference);

@@ -10,8 +10,12 @@ namespace pourpaw {
 
 // Reaches the owner's private operations.
 struct DataManagerTestAccess {
-    static bool Check(std::int32_t nowbit, std::int32_t index) { return DataManager::CheckBitFlag(nowbit, index); }
-    static std::int32_t Set(std::int32_t nowbit, std::int32_t index) { return DataManager::SetBitFlag(nowbit, index); }
+    static bool Check(std::int32_t nowbit, std::int32_t index) {
+        return DataManager::CheckBitFlag(nowbit, index);
+    }
+    static std::int32_t Set(std::int32_t nowbit, std::int32_t index) {
+        return DataManager::SetBitFlag(nowbit, index);
+    }
     static std::int32_t Remove(std::int32_t nowbit, std::int32_t index) {
         return DataManager::RemoveBitFlag(nowbit, index);
     }
@@ -32,12 +36,16 @@ const char* kPersistenceScene = R"({"objects": [
 ]})";
 
 std::vector<std::string> LoadBlock(bool firstLogin) {
-    return {"InitPlayerData:Load",      "----------------------", "[Load Data [MainData]]", "version [1]",
-            firstLogin ? "firstLogin [True]" : "firstLogin [False]", "----------------------"};
+    return {"InitPlayerData:Load",
+            "----------------------",
+            "[Load Data [MainData]]",
+            "version [1]",
+            firstLogin ? "firstLogin [True]" : "firstLogin [False]",
+            "----------------------"};
 }
 
 class DataManagerTest : public ::testing::Test {
-protected:
+  protected:
     // One run of the game's start-up: a new engine whose scene holds the store and the owner.
     std::unique_ptr<TestWorld> Start() {
         auto w = std::make_unique<TestWorld>();

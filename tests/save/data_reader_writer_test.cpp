@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/log.h"
 #include "platform/services/file_io.h"
 #include "save_test_support.h"
 
@@ -41,7 +42,7 @@ std::shared_ptr<PlayerRecord> Player(int version, bool firstLogin = false) {
 }
 
 class DataReaderWriterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine.dataDir = dir.path();
         store = AddStore(engine);
@@ -132,7 +133,8 @@ TEST_F(DataReaderWriterTest, SaveAllStopsAtTheFirstFailure) {
 }
 
 TEST_F(DataReaderWriterTest, KeysThatCouldLeaveTheFolderAreRefused) {
-    const std::string bad[] = {"", "a/b", "/etc/passwd", "..", "../escape", "x..y", "a\\b", std::string("a\0b", 3)};
+    const std::string bad[] = {"",          "a/b",  "/etc/passwd", "..",
+                               "../escape", "x..y", "a\\b",        std::string("a\0b", 3)};
     for (const std::string& key : bad) {
         EXPECT_THROW(store->Store(key, Player(1)), std::invalid_argument) << key;
         EXPECT_THROW(store->Load<PlayerRecord>(key), std::invalid_argument) << key;
@@ -212,6 +214,18 @@ TEST_F(DataReaderWriterTest, SettingsAreReadOnceAndTheLastStoreIsTheInstance) {
     EXPECT_EQ(DataReaderWriter::Instance(), nullptr);
 }
 
+TEST_F(DataReaderWriterTest, AStoreWithoutKeySettingsSaysSo) {
+    engine::LogCapture log;
+    AddStore(engine, "", kSceneIv, "NoKey");
+    AddStore(engine, kSceneKey, "", "NoIv");
+    ASSERT_EQ(log.Errors().size(), 2u);
+    EXPECT_NE(log.Errors()[0].find("'NoKey'"), std::string::npos) << log.Errors()[0];
+    EXPECT_NE(log.Errors()[1].find("'NoIv'"), std::string::npos) << log.Errors()[1];
+    DataReaderWriter* quiet = AddStore(engine, kSceneKey, kSceneIv, "Quiet");
+    EXPECT_EQ(DataReaderWriter::Instance(), quiet);
+    EXPECT_EQ(log.Errors().size(), 2u) << "a store with both settings is quiet";
+}
+
 TEST_F(DataReaderWriterTest, MoveAsideKeepsEveryDamagedCopy) {
     for (int i = 0; i < 3; ++i) {
         WriteBytes(FileOf("MainData"), "copy " + std::to_string(i));
@@ -225,8 +239,12 @@ TEST_F(DataReaderWriterTest, MoveAsideKeepsEveryDamagedCopy) {
 
 // --- independent tools ------------------------------------------------------------------------
 
-std::string KeyHex() { return Hex(kSceneKey); }
-std::string IvHex() { return Hex(kSceneIv); }
+std::string KeyHex() {
+    return Hex(kSceneKey);
+}
+std::string IvHex() {
+    return Hex(kSceneIv);
+}
 
 TEST_F(DataReaderWriterTest, OurFileDecodesWithTheOpensslAndGunzipTools) {
     auto r = Player(1, true);
@@ -245,8 +263,8 @@ TEST_F(DataReaderWriterTest, AFileMadeByTheToolsLoads) {
     // A short key string, padded with full stops, is what the tools must be given.
     auto* padded = AddStore(engine, "short", "iv", "PaddedStore");
     ToolResult out = RunTool("gzip -c -9 '" + json.string() + "' | openssl enc -aes-256-cbc -K " +
-                             Hex("short" + std::string(27, '.')) + " -iv " + Hex("iv" + std::string(14, '.')) +
-                             " -out '" + FileOf("Tools").string() + "'");
+                             Hex("short" + std::string(27, '.')) + " -iv " +
+                             Hex("iv" + std::string(14, '.')) + " -out '" + FileOf("Tools").string() + "'");
     ASSERT_EQ(out.exitCode, 0) << out.output;
     ASSERT_TRUE(padded->Load<PlayerRecord>("Tools"));
     auto r = padded->Get<PlayerRecord>("Tools");
@@ -258,7 +276,7 @@ TEST_F(DataReaderWriterTest, AFileMadeByTheToolsLoads) {
 
 // Counts the write's system calls and fails (or stops the process at) one of them.
 class FaultyOps : public engine::FileOps {
-public:
+  public:
     enum class Mode { Fail, Kill };
     FaultyOps(int failAt, Mode mode) : _failAt(failAt), _mode(mode) {}
     int calls = 0;
@@ -280,7 +298,7 @@ public:
     }
     int Rename(const char* a, const char* b) override { return Fault() ? -1 : FileOps::Rename(a, b); }
 
-private:
+  private:
     bool Due() { return calls++ == _failAt; }
     void Fire() {
         fired = true;
@@ -315,12 +333,13 @@ TEST_F(DataReaderWriterTest, AFailureAtAnyStepOfSaveKeepsTheOldFile) {
         store->UseFileOps(nullptr);
         EXPECT_EQ(threw, ops.fired) << "step " << failAt;
         if (!ops.fired) {
-            EXPECT_EQ(DecodeSaveFile(FileOf("MainData")), "{\"version\":" + std::to_string(100 + failAt) +
-                                                              ",\"firstLogin\":false}");
+            EXPECT_EQ(DecodeSaveFile(FileOf("MainData")),
+                      "{\"version\":" + std::to_string(100 + failAt) + ",\"firstLogin\":false}");
             break;
         }
         ++steps;
-        EXPECT_EQ(DecodeSaveFile(FileOf("MainData")), "{\"version\":1,\"firstLogin\":false}") << "step " << failAt;
+        EXPECT_EQ(DecodeSaveFile(FileOf("MainData")), "{\"version\":1,\"firstLogin\":false}")
+            << "step " << failAt;
         EXPECT_FALSE(fs::exists(TemporaryPathFor(FileOf("MainData")))) << "step " << failAt;
     }
     EXPECT_EQ(steps, 5) << "open, write, fsync, close and rename were each failed once";
@@ -353,7 +372,8 @@ TEST_F(DataReaderWriterTest, AKillAtAnyStepOfSaveLeavesTheOldOrTheNewFile) {
         EXPECT_EQ(text, oldText) << "step " << killAt;
     }
     store->Save("MainData");
-    EXPECT_EQ(DecodeSaveFile(FileOf("MainData")), newText) << "a stale temporary file does not get in the way";
+    EXPECT_EQ(DecodeSaveFile(FileOf("MainData")), newText)
+        << "a stale temporary file does not get in the way";
 }
 
 TEST_F(DataReaderWriterTest, SavesKilledAtRandomMomentsNeverLeaveADamagedFile) {
@@ -371,7 +391,8 @@ TEST_F(DataReaderWriterTest, SavesKilledAtRandomMomentsNeverLeaveADamagedFile) {
                 store->Save("MainData");
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(200, 3000)(rng)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(200, 3000)(rng)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         std::string text;

@@ -21,14 +21,17 @@ struct Sample {
     }
 };
 
-const RecordFields<Sample>& Fields() { return RecordFields<Sample>::Get(); }
+const RecordFields<Sample>& Fields() {
+    return RecordFields<Sample>::Get();
+}
 
 TEST(RecordJsonTest, WritesCompactMembersInDeclarationOrder) {
     Sample s;
     s.version = -12;
     s.firstLogin = true;
     s.name = "Neko \"ねこ\"";
-    EXPECT_EQ(Fields().Write(s), "{\"version\":-12,\"firstLogin\":true,\"name\":\"Neko \\\"ねこ\\\"\",\"small\":9}");
+    EXPECT_EQ(Fields().Write(s),
+              "{\"version\":-12,\"firstLogin\":true,\"name\":\"Neko \\\"ねこ\\\"\",\"small\":9}");
     Sample back = Fields().Read(Fields().Write(s));
     EXPECT_EQ(back.version, -12);
     EXPECT_TRUE(back.firstLogin);

@@ -28,7 +28,7 @@ inline const std::string kSceneIv = "wP5nR8tY2mQ6vB9k";
 
 // A fresh folder, removed with everything in it at the end of the test.
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
         static std::atomic<int> counter{0};
         _path = std::filesystem::temp_directory_path() /
@@ -44,7 +44,7 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::filesystem::path& path() const { return _path; }
 
-private:
+  private:
     std::filesystem::path _path;
 };
 
@@ -68,8 +68,12 @@ inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-inline std::string ToText(const Bytes& b) { return std::string(b.begin(), b.end()); }
+inline Bytes ToBytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+inline std::string ToText(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 // The JSON text inside a save file, decoded by our own layers.
 inline std::string DecodeSaveFile(const std::filesystem::path& p, const std::string& key = kSceneKey,

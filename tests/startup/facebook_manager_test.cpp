@@ -12,7 +12,7 @@ using engine::SocialSdk;
 using test::TestWorld;
 
 class FacebookManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SocialSdk::Reset();
         w.LoadText(R"({"objects": [{"name": "FacebookManager", "components": {"FacebookManager": {}}}]})");
@@ -30,8 +30,8 @@ TEST_F(FacebookManagerTest, InitAnswersAsynchronouslyThenActivates) {
     w.Step(1);
     EXPECT_EQ(w.log().Infos().size(), 1u) << "the answer comes later";
     w.Step(5);
-    EXPECT_EQ(w.log().Infos(),
-              (std::vector<std::string>{"[Facebook]Init", "[Facebook]InitCallback", "[Facebook]ActivateApp"}));
+    EXPECT_EQ(w.log().Infos(), (std::vector<std::string>{"[Facebook]Init", "[Facebook]InitCallback",
+                                                         "[Facebook]ActivateApp"}));
     EXPECT_EQ(SocialSdk::activations(), 1);
 
     w.log().Clear();

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "platform/social/social_sdk.h"
-#include "startup/facebook_manager.h"
 #include "platform/ui.h"
 #include "save/save_test_support.h"
+#include "startup/facebook_manager.h"
 #include "support/test_world.h"
 
 namespace pourpaw {
@@ -20,11 +20,12 @@ using test::TestWorld;
 
 // A copy of the game's splash scene next to a tiny stand-in for the game scene.
 class SplashControllerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SocialSdk::Reset();
         fs::create_directories(dir.path() / "scenes");
-        fs::copy_file(fs::path(POURPAW_ASSET_DIR) / "scenes" / "Splash.json", dir.path() / "scenes" / "Splash.json");
+        fs::copy_file(fs::path(POURPAW_ASSET_DIR) / "scenes" / "Splash.json",
+                      dir.path() / "scenes" / "Splash.json");
         test::WriteBytes(dir.path() / "scenes" / "GameScene.json", R"({"objects": [{"name": "StandIn"}]})");
         w.engine().assetDir = dir.path();
         w.engine().dataDir = dir.path() / "data";
@@ -80,13 +81,13 @@ TEST_F(SplashControllerTest, StartUpLinesComeInOrderAndASecondRunLoadsTheRecord)
         EXPECT_TRUE(world.log().Errors().empty());
         return world.log().Infos();
     };
-    EXPECT_EQ(run(), (std::vector<std::string>{"[DB]:InitMainData:Create", "[Facebook]Init", "[Facebook]InitCallback",
-                                               "[Facebook]ActivateApp"}));
+    EXPECT_EQ(run(), (std::vector<std::string>{"[DB]:InitMainData:Create", "[Facebook]Init",
+                                               "[Facebook]InitCallback", "[Facebook]ActivateApp"}));
     EXPECT_TRUE(fs::exists(dir.path() / "data" / "SaveData" / "MainData.dat"));
     EXPECT_EQ(run(), (std::vector<std::string>{"InitPlayerData:Load", "----------------------",
                                                "[Load Data [MainData]]", "version [1]", "firstLogin [False]",
-                                               "----------------------", "[Facebook]Init", "[Facebook]InitCallback",
-                                               "[Facebook]ActivateApp"}));
+                                               "----------------------", "[Facebook]Init",
+                                               "[Facebook]InitCallback", "[Facebook]ActivateApp"}));
 }
 
 TEST_F(SplashControllerTest, APausedGameHoldsTheSequence) {

@@ -27,7 +27,7 @@ std::vector<std::string> Head(const std::vector<std::string>& lines, std::size_t
 }
 
 class SplashProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(dir.path() / "assets" / "scenes");
         fs::copy_file(fs::path(POURPAW_ASSET_DIR) / "scenes" / "Splash.json",
@@ -39,9 +39,10 @@ protected:
     // Runs the program; stdout and stderr in separate files so the order within each is exact.
     std::pair<std::vector<std::string>, std::vector<std::string>> Run() {
         const fs::path out = dir.path() / "stdout.txt", err = dir.path() / "stderr.txt";
-        ToolResult r = RunTool(std::string("{ '") + POURPAW_BINARY + "' --headless --seconds 6 --assets '" +
-                               (dir.path() / "assets").string() + "' --data-dir '" + (dir.path() / "data").string() +
-                               "' >'" + out.string() + "' 2>'" + err.string() + "'; }");
+        ToolResult r =
+            RunTool(std::string("{ '") + POURPAW_BINARY + "' --headless --seconds 6 --assets '" +
+                    (dir.path() / "assets").string() + "' --data-dir '" + (dir.path() / "data").string() +
+                    "' >'" + out.string() + "' 2>'" + err.string() + "'; }");
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return {Lines(ReadText(out)), Lines(ReadText(err))};
     }
@@ -49,7 +50,8 @@ protected:
     ScratchDir dir;
 };
 
-const std::vector<std::string> kFacebook = {"[Facebook]Init", "[Facebook]InitCallback", "[Facebook]ActivateApp"};
+const std::vector<std::string> kFacebook = {"[Facebook]Init", "[Facebook]InitCallback",
+                                            "[Facebook]ActivateApp"};
 
 TEST_F(SplashProgramTest, ReachesTheGameSceneAndTheSecondRunLoadsTheRecord) {
     auto [out, err] = Run();
@@ -61,8 +63,8 @@ TEST_F(SplashProgramTest, ReachesTheGameSceneAndTheSecondRunLoadsTheRecord) {
     EXPECT_EQ(DecodeSaveFile(File()), "{\"version\":1,\"firstLogin\":false}");
 
     auto [out2, err2] = Run();
-    expected = {"InitPlayerData:Load", "----------------------", "[Load Data [MainData]]", "version [1]",
-                "firstLogin [False]", "----------------------"};
+    expected = {"InitPlayerData:Load", "----------------------", "[Load Data [MainData]]",
+                "version [1]",         "firstLogin [False]",     "----------------------"};
     expected.insert(expected.end(), kFacebook.begin(), kFacebook.end());
     expected.push_back("demo: created StandIn");
     EXPECT_EQ(Head(out2, expected.size()), expected);

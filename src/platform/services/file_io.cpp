@@ -15,12 +15,24 @@ FileError::FileError(const std::string& operation, const std::filesystem::path& 
       _path(path),
       _errorNumber(errorNumber) {}
 
-int FileOps::Open(const char* path, int flags, unsigned mode) { return ::open(path, flags, mode); }
-long FileOps::Write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
-int FileOps::Fsync(int fd) { return ::fsync(fd); }
-int FileOps::Close(int fd) { return ::close(fd); }
-int FileOps::Rename(const char* from, const char* to) { return ::rename(from, to); }
-int FileOps::Unlink(const char* path) { return ::unlink(path); }
+int FileOps::Open(const char* path, int flags, unsigned mode) {
+    return ::open(path, flags, mode);
+}
+long FileOps::Write(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+int FileOps::Fsync(int fd) {
+    return ::fsync(fd);
+}
+int FileOps::Close(int fd) {
+    return ::close(fd);
+}
+int FileOps::Rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+int FileOps::Unlink(const char* path) {
+    return ::unlink(path);
+}
 
 FileOps& SystemFileOps() {
     static FileOps ops;
@@ -53,7 +65,8 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, FileOps& ops) {
+void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         FileOps& ops) {
     const std::filesystem::path tmp = TemporaryPathFor(path);
     int fd = ops.Open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw FileError("creating", tmp, errno);
@@ -84,7 +97,8 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
     SyncFolder(path.parent_path());
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
+                                                       std::size_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return std::nullopt;

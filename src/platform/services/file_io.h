@@ -19,12 +19,12 @@ namespace engine {
 
 // A file operation that failed: the message names the operation, the path and the reason.
 class FileError : public std::runtime_error {
-public:
+  public:
     FileError(const std::string& operation, const std::filesystem::path& path, int errorNumber);
     const std::filesystem::path& path() const { return _path; }
     int errorNumber() const { return _errorNumber; }
 
-private:
+  private:
     std::filesystem::path _path;
     int _errorNumber;
 };
@@ -32,7 +32,7 @@ private:
 // The system calls the atomic write makes, in the order it makes them. Each returns what the
 // POSIX call returns and leaves errno set on failure.
 class FileOps {
-public:
+  public:
     virtual ~FileOps() = default;
     virtual int Open(const char* path, int flags, unsigned mode);
     virtual long Write(int fd, const void* data, std::size_t size);
@@ -56,6 +56,7 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 
 // The whole content of a regular file, or nothing when no file exists at `path`.
 // Throws FileError when it cannot be read, is not a regular file, or is larger than maxBytes.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes);
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
+                                                       std::size_t maxBytes);
 
 }  // namespace engine

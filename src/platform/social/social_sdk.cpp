@@ -13,7 +13,7 @@ namespace {
 
 // Delivers the SDK's callbacks once per rendered frame, whatever the time scale.
 class SocialSdkPump : public Component {
-protected:
+  protected:
     void OnUpdate() override;
 };
 
@@ -57,7 +57,8 @@ void SocialSdkPump::OnUpdate() {
         reports.swap(s.visibilityReports);
         SocialSdk::HideDelegate callback = s.onHide;
         if (callback)
-            for (bool shown : reports) Engine::Guarded(this, "SocialSdk hide callback", [&] { callback(shown); });
+            for (bool shown : reports)
+                Engine::Guarded(this, "SocialSdk hide callback", [&] { callback(shown); });
     }
 }
 
@@ -68,9 +69,13 @@ void SocialSdk::Configure(const Settings& settings) {
     State().settings.initFrames = std::max(1, settings.initFrames);
 }
 
-const SocialSdk::Settings& SocialSdk::settings() { return State().settings; }
+const SocialSdk::Settings& SocialSdk::settings() {
+    return State().settings;
+}
 
-bool SocialSdk::IsInitialized() { return State().initialized; }
+bool SocialSdk::IsInitialized() {
+    return State().initialized;
+}
 
 void SocialSdk::Init(InitDelegate onInitComplete, HideDelegate onHideUnity) {
     SdkState& s = State();
@@ -84,15 +89,21 @@ void SocialSdk::Init(InitDelegate onInitComplete, HideDelegate onHideUnity) {
     EnsurePump();
 }
 
-void SocialSdk::ActivateApp() { ++State().activations; }
+void SocialSdk::ActivateApp() {
+    ++State().activations;
+}
 
 void SocialSdk::ReportGameVisibility(bool isGameShown) {
     State().visibilityReports.push_back(isGameShown);
     EnsurePump();
 }
 
-int SocialSdk::initRequests() { return State().initRequests; }
-int SocialSdk::activations() { return State().activations; }
+int SocialSdk::initRequests() {
+    return State().initRequests;
+}
+int SocialSdk::activations() {
+    return State().activations;
+}
 
 void SocialSdk::Reset() {
     SdkState& s = State();

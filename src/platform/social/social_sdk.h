@@ -15,13 +15,13 @@
 namespace engine {
 
 class SocialSdk {
-public:
+  public:
     using InitDelegate = std::function<void()>;
     using HideDelegate = std::function<void(bool isGameShown)>;
 
     struct Settings {
-        int initFrames = 2;         // rendered frames until the completion arrives (at least 1)
-        bool initSucceeds = true;   // whether the SDK reports itself initialised afterwards
+        int initFrames = 2;        // rendered frames until the completion arrives (at least 1)
+        bool initSucceeds = true;  // whether the SDK reports itself initialised afterwards
     };
     static void Configure(const Settings& settings);
     static const Settings& settings();

@@ -44,7 +44,8 @@ TEST(FileIoTest, AtomicWriteReplacesAndCreatesFolders) {
     EXPECT_FALSE(fs::exists(TemporaryPathFor(folder / "f")));
     WriteBytes(dir.path() / "plain", "x");
     EXPECT_THROW(CreateFolders(dir.path() / "plain" / "sub"), FileError);
-    EXPECT_THROW(WriteFileAtomically(dir.path() / "nowhere" / "f", first), FileError) << "the folder must exist";
+    EXPECT_THROW(WriteFileAtomically(dir.path() / "nowhere" / "f", first), FileError)
+        << "the folder must exist";
 }
 
 }  // namespace

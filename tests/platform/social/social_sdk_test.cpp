@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 
 class SocialSdkTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { SocialSdk::Reset(); }
     void TearDown() override { SocialSdk::Reset(); }
     void Frames(int n) {
@@ -49,7 +49,8 @@ TEST_F(SocialSdkTest, AFailedInitialisationReportsNotInitialised) {
 TEST_F(SocialSdkTest, CallbacksRunWhileTheGameIsPausedAndInOrder) {
     engine.SetTimeScale(0);
     std::vector<std::string> calls;
-    SocialSdk::Init([&] { calls.push_back("init"); }, [&](bool shown) { calls.push_back(shown ? "shown" : "hidden"); });
+    SocialSdk::Init([&] { calls.push_back("init"); },
+                    [&](bool shown) { calls.push_back(shown ? "shown" : "hidden"); });
     SocialSdk::ReportGameVisibility(false);
     SocialSdk::ReportGameVisibility(true);
     EXPECT_TRUE(calls.empty()) << "nothing is called back inside the caller's frame";
