@@ -65,6 +65,10 @@ public:
 struct FieldInfo {
     std::string name;
     std::function<void(void* instance, const Json& value, LoadContext& ctx, const JsonLocation& at)> read;
+    // Where the field sits in an instance, and its C++ type: lets tools read loaded content
+    // back (the content validator) without friend access. See FieldValue below.
+    std::function<const void*(const void* instance)> address;
+    std::type_index valueType = typeid(void);
 };
 
 struct MethodInfo {
@@ -238,10 +242,14 @@ public:
 
     template <class F>
     TypeBuilder& Field(const char* name, F T::*member) {
-        _info.fields.push_back({name, [member](void* instance, const Json& value, LoadContext& ctx,
-                                               const JsonLocation& at) {
+        _info.fields.push_back({name,
+                                [member](void* instance, const Json& value, LoadContext& ctx, const JsonLocation& at) {
                                     ReadValue(static_cast<T*>(instance)->*member, value, ctx, at);
-                                }});
+                                },
+                                [member](const void* instance) -> const void* {
+                                    return &(static_cast<const T*>(instance)->*member);
+                                },
+                                typeid(F)});
         return *this;
     }
 
@@ -299,6 +307,16 @@ bool TypeRegistry::RegisterStruct(const char* name) {
     TypeBuilder<T> builder(stored);
     T::Describe(builder);
     return true;
+}
+
+// A registered field of a component read back by name: null when the component's type has
+// no such field or the field is not of type F.
+template <class F>
+const F* FieldValue(const Component& c, std::string_view field) {
+    const TypeInfo* info = TypeRegistry::Instance().Find(std::type_index(typeid(c)));
+    const FieldInfo* f = info ? info->FindField(field) : nullptr;
+    if (!f || !f->address || f->valueType != std::type_index(typeid(F))) return nullptr;
+    return static_cast<const F*>(f->address(&c));
 }
 
 }  // namespace engine

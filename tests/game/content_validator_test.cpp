@@ -58,7 +58,7 @@ constexpr const char* kValidGame = R"({
           { "name": "Marker", "tag": "StartFloor", "position": [2, 1, 0] } ] },
         { "name": "Blocks", "tag": "Obstacle", "children": [
           { "name": "Item1", "tag": "Item01", "components": { "Obstacle": { "type": 2, "number": 1 }, "StageItemFood": {} } },
-          { "name": "Goal", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } } ] } ] } ] },
+          { "name": "Goal2", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } } ] } ] } ] },
     { "name": "Dish1", "children": [
       { "name": "Bagel", "components": { "DishFood": { "_foodType": 0 } } },
       { "name": "Decor" },
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"item number beyond the stage's items", R"("type": 2, "number": 2 })", R"("type": 2, "number": 3 })",
                    "GameScene: /Stage1/Floor1/Blocks/Item2: food item number 3 is outside 1 … 2 (the stage's food items)"},
         BrokenCase{"item number beyond the dish pattern",
-                   R"({ "name": "Cheese", "components": { "DishFood": { "_foodType": 3 } } } ] },)", R"(] },)",
+                   R"("Cheese", "components": { "DishFood": { "_foodType": 3 } })", R"("Cheese")",
                    "GameScene: /Stage1/Floor1/Blocks/Item2: food item number 2 has no food in stage 1's dish pattern "
                    "(1 foods)"},
         BrokenCase{"item number used twice", R"("type": 2, "number": 2 })", R"("type": 2, "number": 1 })",
@@ -158,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "object is tagged \"AddCube\""},
         BrokenCase{"kind out of range", R"("Obstacle": { "type": 0 })", R"("Obstacle": { "type": 9 })",
                    "GameScene: /Stage1/Floor1/Blocks/Grow: Obstacle type 9 is no kind (0 … 6)"},
-        BrokenCase{"obstacle tag without the component", R"({ "name": "Goal", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } } ] } ] } ] } ] },)",
-                   R"({ "name": "Goal", "tag": "GoalCube" } ] } ] } ] } ] },)",
-                   "GameScene: /Stage2/Floor1/Blocks/Goal: tagged \"GoalCube\" but has no Obstacle component (a "
+        BrokenCase{"obstacle tag without the component", R"({ "name": "Goal2", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } })",
+                   R"({ "name": "Goal2", "tag": "GoalCube" })",
+                   "GameScene: /Stage2/Floor1/Blocks/Goal2: tagged \"GoalCube\" but has no Obstacle component (a "
                    "contact with it fails)"},
         BrokenCase{"food item without its animation", R"("number": 2 }, "StageItemFood": {} })", R"("number": 2 } })",
                    "GameScene: /Stage1/Floor1/Blocks/Item2: a food item needs a StageItemFood component"},
@@ -185,15 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
         { "name": "Loose", "tag": "AddCube", "components": { "Obstacle": { "type": 0 } } },)",
                    "GameScene: /Stage2/Floor1/Loose: a \"AddCube\" block that the stage build never reads (it must "
                    "be a child of a floor's \"Obstacle\" group)"},
-        BrokenCase{"floor end on the last floor", R"({ "name": "Goal", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } } ] } ] } ] } ] },)",
-                   R"({ "name": "Goal", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } },
-                      { "name": "End", "tag": "FloorEndCube", "components": { "Obstacle": { "type": 4 } } } ] } ] } ] } ] },)",
-                   "GameScene: /Stage2/Floor1/Blocks/End: a floor end on the stage's last floor (floor 1) leads to "
+        BrokenCase{"floor end on the last floor", R"({ "name": "Goal2", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } })",
+                   R"({ "name": "Goal2", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } },
+                      { "name": "End2", "tag": "FloorEndCube", "components": { "Obstacle": { "type": 4 } } })",
+                   "GameScene: /Stage2/Floor1/Blocks/End2: a floor end on the stage's last floor (floor 1) leads to "
                    "no floor"},
-        BrokenCase{"floor without its end", R"({ "name": "End", "tag": "FloorEndCube", "components": { "Obstacle": { "type": 4 } } } ] } ] },)",
-                   R"(] } ] },)", "GameScene: /Stage1/Floor1: floor 1 has no floor end, so the cat cannot go on to floor 2"},
-        BrokenCase{"stage without a goal", R"({ "name": "Goal", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } } ] } ] } ] },)",
-                   R"({ "name": "Grow2", "tag": "AddCube", "components": { "Obstacle": { "type": 0 } } } ] } ] } ] },)",
+        BrokenCase{"floor without its end", R"({ "name": "End", "tag": "FloorEndCube", "components": { "Obstacle": { "type": 4 } } })",
+                   R"({ "name": "End", "tag": "AddCube", "components": { "Obstacle": { "type": 0 } } })", "GameScene: /Stage1/Floor1: floor 1 has no floor end, so the cat cannot go on to floor 2"},
+        BrokenCase{"stage without a goal", R"({ "name": "Goal", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } })",
+                   R"({ "name": "Goal", "tag": "AddCube", "components": { "Obstacle": { "type": 0 } } })",
                    "GameScene: /Stage1: stage 1 has no goal"},
         BrokenCase{"no pan", R"("_panScript": "/Pan")", R"("_panScript": null)",
                    "GameScene: /Main: GameController._panScript is not set (the frying pan)"},

@@ -1,0 +1,410 @@
+// Sections: helpers · obstacles anywhere · stages · hub and interface · entry points
+#include "game/content_validator.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "camera/camera_controller.h"
+#include "cat/cat_fluid_controller.h"
+#include "cat/collision_controller.h"
+#include "game/define_set.h"
+#include "game/game_controller.h"
+#include "input/touch_controller.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/render/particle_effect.h"
+#include "platform/type_registry.h"
+#include "stage/dish_food.h"
+#include "stage/dish_food_controller.h"
+#include "stage/egg_shell_controller.h"
+#include "stage/floor_controller.h"
+#include "stage/flying_pan.h"
+#include "stage/obstacle.h"
+#include "stage/stage_item_food.h"
+#include "ui/ui_controller.h"
+
+namespace pourpaw::ContentValidator {
+
+using namespace engine;
+using Tags = DefineSet::Tags;
+using ObstacleType = Obstacle::ObstacleType;
+
+// --- helpers ----------------------------------------------------------------------------------
+
+namespace {
+
+struct Kind {
+    const char* tag;
+    ObstacleType type;
+    const char* name;
+};
+// In the order in which the stage build tests the tags.
+constexpr Kind kKinds[] = {
+    {Tags::ITEM01, ObstacleType::Item01, "Item01"},           {Tags::ADD_CUBE, ObstacleType::AddCube, "AddCube"},
+    {Tags::REDUCE_CUBE, ObstacleType::ReduceCube, "ReduceCube"}, {Tags::GOAL_CUBE, ObstacleType::Goal, "Goal"},
+    {Tags::FLOOR_END_CUBE, ObstacleType::FloorGoal, "FloorGoal"},
+    {Tags::FALL_TRIGGER_CUBE, ObstacleType::FallTrigger, "FallTrigger"}, {Tags::FALL_CUBE, ObstacleType::Fall, "Fall"},
+};
+constexpr int kFoodTypeCount = 6;
+
+const Kind* KindOfTag(const GameObject* go) {
+    for (const Kind& k : kKinds)
+        if (go->CompareTag(k.tag)) return &k;
+    return nullptr;
+}
+
+const Kind* KindOfType(ObstacleType t) {
+    for (const Kind& k : kKinds)
+        if (k.type == t) return &k;
+    return nullptr;
+}
+
+std::vector<GameObject*> ChildrenOf(const GameObject* go) {
+    std::vector<GameObject*> out;
+    for (Transform* c : go->transform()->children()) out.push_back(c->gameObject());
+    return out;
+}
+
+template <class F>
+void VisitTree(GameObject* go, F& fn) {
+    fn(go);
+    for (GameObject* c : ChildrenOf(go)) VisitTree(c, fn);
+}
+
+class Report {
+public:
+    explicit Report(std::string scene) : _scene(std::move(scene)) {}
+    void Add(const GameObject* at, const std::string& rule) {
+        _lines.push_back(_scene + ": " + (at ? PathOf(at) : std::string("(scene)")) + ": " + rule);
+    }
+    std::vector<std::string> Take() { return std::move(_lines); }
+
+private:
+    std::string _scene;
+    std::vector<std::string> _lines;
+};
+
+// A registered field read back; a renamed field is itself reported, so that the validator
+// never silently stops checking a rule.
+template <class F>
+const F* ReadField(const Component& c, const char* field, const char* type, Report& report) {
+    const F* v = FieldValue<F>(c, field);
+    if (!v) report.Add(c.gameObject(), std::string("the content check cannot read ") + type + "." + field);
+    return v;
+}
+
+template <class T>
+void RequireNoNullEntries(const std::vector<T*>& list, const GameObject* owner, const std::string& field,
+                          Report& report) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!list[i]) report.Add(owner, field + " element " + std::to_string(i) + " is not set");
+}
+
+std::string Quoted(const char* s) { return std::string("\"") + s + "\""; }
+
+}  // namespace
+
+std::string PathOf(const GameObject* go) {
+    std::string path;
+    for (const Transform* t = go->transform(); t; t = t->parent()) path = "/" + t->gameObject()->name + path;
+    return path;
+}
+
+// --- obstacles anywhere -----------------------------------------------------------------------
+
+namespace {
+
+// `dispatched`: the scene has a contact dispatcher, which fails on a tagged block without
+// an Obstacle (other scenes may use the tags for plain triggers).
+void CheckObstacleObject(GameObject* go, bool dispatched, Report& report) {
+    const Kind* byTag = KindOfTag(go);
+    const Obstacle* obstacle = go->GetComponent<Obstacle>();
+    if (byTag && !obstacle && dispatched) {
+        report.Add(go, "tagged " + Quoted(byTag->tag) + " but has no Obstacle component (a contact with it fails)");
+        return;
+    }
+    if (!obstacle) return;
+    const Kind* byType = KindOfType(obstacle->type);
+    if (!byType) {
+        report.Add(go, "Obstacle type " + std::to_string(static_cast<int>(obstacle->type)) + " is no kind (0 … 6)");
+        return;
+    }
+    if (!go->CompareTag(byType->tag))
+        report.Add(go, std::string("Obstacle type ") + byType->name + " needs the tag " + Quoted(byType->tag) +
+                           ", the object is tagged \"" + go->tag + "\"");
+    if (byType->type == ObstacleType::Item01 && !go->GetComponent<StageItemFood>())
+        report.Add(go, "a food item needs a StageItemFood component");
+}
+
+void CheckDishFood(GameObject* go, Report& report) {
+    const DishFood* food = go->GetComponent<DishFood>();
+    if (!food) return;
+    int t = static_cast<int>(food->_foodType);
+    if (t < 0 || t >= kFoodTypeCount)
+        report.Add(go, "DishFood _foodType " + std::to_string(t) + " is no food (0 … 5)");
+}
+
+// --- stages -----------------------------------------------------------------------------------
+
+struct ReadObstacle {
+    GameObject* go;
+    const Obstacle* obstacle;
+    int floor;  // 1-based
+};
+
+struct StageInfo {
+    int number = 0;
+    GameObject* root = nullptr;
+    std::vector<GameObject*> floors;
+    std::vector<ReadObstacle> obstacles;
+    int itemCount = 0;
+};
+
+// Reads a stage the way the stage build does: floors are the root's "Floor" children; start
+// markers the "StartFloor" children of a floor's "StartFloor" containers; obstacles the
+// tagged children of a floor's "Obstacle" groups.
+StageInfo ReadStage(int number, GameObject* root, Report& report) {
+    StageInfo s;
+    s.number = number;
+    s.root = root;
+    const std::string stage = "stage " + std::to_string(number);
+    Vector3 start = Vector3::zero();
+    bool markerAtOrigin = false;
+    std::set<const GameObject*> read;
+    for (GameObject* floor : ChildrenOf(root)) {
+        if (!floor->CompareTag(Tags::FLOOR)) continue;
+        s.floors.push_back(floor);
+        const int floorNumber = static_cast<int>(s.floors.size());
+        for (GameObject* group : ChildrenOf(floor)) {
+            if (group->CompareTag(Tags::START_FLOOR) && start == Vector3::zero()) {
+                for (GameObject* marker : ChildrenOf(group)) {
+                    if (!marker->CompareTag(Tags::START_FLOOR)) continue;
+                    start = marker->transform()->position();
+                    if (start == Vector3::zero()) markerAtOrigin = true;
+                }
+            } else if (group->CompareTag(Tags::OBSTACLE)) {
+                for (GameObject* block : ChildrenOf(group)) {
+                    if (!KindOfTag(block)) continue;
+                    read.insert(block);
+                    if (const Obstacle* o = block->GetComponent<Obstacle>()) {
+                        s.obstacles.push_back({block, o, floorNumber});
+                        if (o->type == ObstacleType::Item01) ++s.itemCount;
+                    }
+                }
+            }
+        }
+    }
+    if (s.floors.empty()) report.Add(root, stage + " has no floor 1 (no child tagged \"Floor\")");
+    if (start == Vector3::zero()) {
+        if (markerAtOrigin)
+            report.Add(root, stage + "'s start marker lies at the world origin, which the stage build reads as none");
+        else if (!s.floors.empty())
+            report.Add(root, stage + " has no start marker (a \"StartFloor\" child of a \"StartFloor\" container on a floor)");
+    }
+    auto unread = [&](GameObject* go) {
+        if (go != root && KindOfTag(go) && !read.count(go))
+            report.Add(go, "a " + Quoted(go->tag.c_str()) +
+                               " block that the stage build never reads (it must be a child of a floor's \"Obstacle\" group)");
+    };
+    VisitTree(root, unread);
+    return s;
+}
+
+void CheckStageRules(const StageInfo& s, int dishFoods, int fallPositions, Report& report) {
+    const int lastFloor = static_cast<int>(s.floors.size());
+    std::map<int, const GameObject*> itemNumbers;
+    std::vector<bool> floorHasEnd(static_cast<size_t>(lastFloor) + 1, false);
+    bool goal = false;
+    for (const ReadObstacle& r : s.obstacles) {
+        switch (r.obstacle->type) {
+            case ObstacleType::Item01: {
+                const int n = r.obstacle->number;
+                if (n < 1 || n > s.itemCount)
+                    report.Add(r.go, "food item number " + std::to_string(n) + " is outside 1 … " +
+                                         std::to_string(s.itemCount) + " (the stage's food items)");
+                else if (dishFoods >= 0 && n > dishFoods)
+                    report.Add(r.go, "food item number " + std::to_string(n) + " has no food in stage " +
+                                         std::to_string(s.number) + "'s dish pattern (" + std::to_string(dishFoods) +
+                                         " foods)");
+                else if (!itemNumbers.emplace(n, r.go).second)
+                    report.Add(r.go, "food item number " + std::to_string(n) + " is used twice in stage " +
+                                         std::to_string(s.number) + " (also " + PathOf(itemNumbers[n]) + ")");
+                break;
+            }
+            case ObstacleType::Fall: {
+                const int n = r.obstacle->number;
+                if (fallPositions >= 0 && (n < 1 || n > fallPositions))
+                    report.Add(r.go, "fall number " + std::to_string(n) + " is outside the fall positions (1 … " +
+                                         std::to_string(fallPositions) + ")");
+                break;
+            }
+            case ObstacleType::FloorGoal:
+                if (r.floor == lastFloor)
+                    report.Add(r.go, "a floor end on the stage's last floor (floor " + std::to_string(lastFloor) +
+                                         ") leads to no floor");
+                floorHasEnd[static_cast<size_t>(r.floor)] = true;
+                break;
+            case ObstacleType::Goal: goal = true; break;
+            default: break;
+        }
+    }
+    for (int f = 1; f < lastFloor; ++f)
+        if (!floorHasEnd[static_cast<size_t>(f)])
+            report.Add(s.floors[static_cast<size_t>(f - 1)],
+                       "floor " + std::to_string(f) + " has no floor end, so the cat cannot go on to floor " +
+                           std::to_string(f + 1));
+    if (lastFloor > 0 && !goal) report.Add(s.root, "stage " + std::to_string(s.number) + " has no goal");
+}
+
+int DishFoodCount(const GameObject* pattern) {
+    int n = 0;
+    for (GameObject* c : ChildrenOf(pattern))
+        if (c->GetComponent<DishFood>()) ++n;
+    return n;
+}
+
+// --- hub and interface ------------------------------------------------------------------------
+
+template <class T>
+void RequireSibling(const GameObject* hub, const char* name, Report& report) {
+    if (!hub->GetComponent<T>()) report.Add(hub, std::string("GameController needs a ") + name + " on the same object");
+}
+
+// Returns the number of fall positions, or -1 when the list cannot be read.
+int CheckGameController(const GameController& gc, Report& report) {
+    const GameObject* hub = gc.gameObject();
+    RequireSibling<UIController>(hub, "UIController", report);
+    RequireSibling<TouchController>(hub, "TouchController", report);
+    RequireSibling<FloorController>(hub, "FloorController", report);
+    RequireSibling<CatFluidController>(hub, "CatFluidController", report);
+    RequireSibling<CameraController>(hub, "CameraController", report);
+    RequireSibling<EggShellController>(hub, "EggShellController", report);
+    RequireSibling<DishFoodController>(hub, "DishFoodController", report);
+    RequireSibling<CollisionController>(hub, "CollisionController", report);
+    if (const auto* pan = ReadField<FlyingPan*>(gc, "_panScript", "GameController", report); pan && !*pan)
+        report.Add(hub, "GameController._panScript is not set (the frying pan)");
+    if (const auto* effects =
+            ReadField<std::vector<ParticleEffect*>>(gc, "_particleSuccessList", "GameController", report))
+        RequireNoNullEntries(*effects, hub, "GameController._particleSuccessList", report);
+    const auto* falls = ReadField<std::vector<GameObject*>>(gc, "_fallPositionList", "GameController", report);
+    if (!falls) return -1;
+    RequireNoNullEntries(*falls, hub, "GameController._fallPositionList", report);
+    return static_cast<int>(falls->size());
+}
+
+struct StageNeeds {
+    int stages = 0;
+    int maxItems = 0, maxItemsStage = 0;
+    int maxFoods = 0, maxFoodsStage = 0;
+};
+
+void CheckInterface(const UIController& ui, const StageNeeds& need, Report& report) {
+    const GameObject* at = ui.gameObject();
+    const std::pair<const GameObject*, const char*> required[] = {
+        {ui.imageBreakFast, "imageBreakFast"}, {ui.imageDay, "imageDay"},
+        {ui.foodCounterBack, "foodCounterBack"}, {ui.fryingPanMessage, "fryingPanMessage"},
+        {ui.OopesMessage, "OopesMessage"},     {ui.buttonNext, "buttonNext"},
+        {ui.buttonRetry, "buttonRetry"},       {ui.finishMessage, "finishMessage"},
+    };
+    for (const auto& [ref, name] : required)
+        if (!ref) report.Add(at, std::string("UIController.") + name + " is not set");
+    if (!ui.imageDayNum) report.Add(at, "UIController.imageDayNum is not set");
+    RequireNoNullEntries(ui.generalUIs, at, "UIController.generalUIs", report);
+    RequireNoNullEntries(ui.foodSlotList, at, "UIController.foodSlotList", report);
+    RequireNoNullEntries(ui.foodCheckList, at, "UIController.foodCheckList", report);
+    RequireNoNullEntries(ui.resultList, at, "UIController.resultList", report);
+    auto count = [](size_t n) { return std::to_string(n); };
+    if (static_cast<int>(ui.resultList.size()) < need.maxItems + 1)
+        report.Add(at, "UIController.resultList holds " + count(ui.resultList.size()) + " stars; stage " +
+                           std::to_string(need.maxItemsStage) + " with " + std::to_string(need.maxItems) +
+                           " food items shows " + std::to_string(need.maxItems + 1));
+    if (static_cast<int>(ui.foodSlotList.size()) < need.maxFoods)
+        report.Add(at, "UIController.foodSlotList holds " + count(ui.foodSlotList.size()) + " slots; stage " +
+                           std::to_string(need.maxFoodsStage) + "'s dish has " + std::to_string(need.maxFoods) +
+                           " foods");
+    if (static_cast<int>(ui.foodCheckList.size()) < need.maxFoods)
+        report.Add(at, "UIController.foodCheckList holds " + count(ui.foodCheckList.size()) +
+                           " check marks; stage " + std::to_string(need.maxFoodsStage) + "'s dish has " +
+                           std::to_string(need.maxFoods) + " foods");
+    if (static_cast<int>(ui.foodSpriteList.size()) < kFoodTypeCount)
+        report.Add(at, "UIController.foodSpriteList holds " + count(ui.foodSpriteList.size()) +
+                           " pictures; every food (6) needs one");
+    if (need.stages > 0 && static_cast<int>(ui.spriteNumber.size()) < need.stages + 1)
+        report.Add(at, "UIController.spriteNumber holds " + count(ui.spriteNumber.size()) +
+                           " number sprites; the title of stage " + std::to_string(need.stages) + " needs element " +
+                           std::to_string(need.stages));
+}
+
+// One floor controller with the hub components beside it.
+void CheckGame(const FloorController& fc, Report& report) {
+    GameObject* hub = fc.gameObject();
+    const auto* stageList = ReadField<std::vector<GameObject*>>(fc, "_StageList", "FloorController", report);
+    if (!stageList) return;
+    if (stageList->empty()) report.Add(hub, "FloorController._StageList holds no stage");
+    RequireNoNullEntries(*stageList, hub, "FloorController._StageList", report);
+
+    int fallPositions = -1;
+    if (const GameController* gc = hub->GetComponent<GameController>()) fallPositions = CheckGameController(*gc, report);
+
+    const std::vector<GameObject*>* patterns = nullptr;
+    if (const DishFoodController* dish = hub->GetComponent<DishFoodController>()) {
+        patterns = ReadField<std::vector<GameObject*>>(*dish, "_dishPatternList", "DishFoodController", report);
+        if (patterns) {
+            RequireNoNullEntries(*patterns, hub, "DishFoodController._dishPatternList", report);
+            if (patterns->size() < stageList->size())
+                report.Add(hub, "DishFoodController._dishPatternList holds " + std::to_string(patterns->size()) +
+                                    " dish patterns for " + std::to_string(stageList->size()) + " stages");
+        }
+    }
+
+    StageNeeds need;
+    need.stages = static_cast<int>(stageList->size());
+    for (size_t i = 0; i < stageList->size(); ++i) {
+        GameObject* root = (*stageList)[i];
+        if (!root) continue;
+        const int number = static_cast<int>(i) + 1;
+        StageInfo s = ReadStage(number, root, report);
+        int dishFoods = -1;
+        if (patterns && i < patterns->size() && (*patterns)[i]) dishFoods = DishFoodCount((*patterns)[i]);
+        CheckStageRules(s, dishFoods, fallPositions, report);
+        if (s.itemCount > need.maxItems) need.maxItems = s.itemCount, need.maxItemsStage = number;
+        if (dishFoods > need.maxFoods) need.maxFoods = dishFoods, need.maxFoodsStage = number;
+    }
+    if (const UIController* ui = hub->GetComponent<UIController>()) CheckInterface(*ui, need, report);
+}
+
+}  // namespace
+
+// --- entry points -----------------------------------------------------------------------------
+
+std::vector<std::string> FindViolations(const std::string& sceneName, const std::vector<GameObject*>& roots) {
+    Report report(sceneName);
+    std::vector<const FloorController*> floorControllers;
+    bool dispatched = false;
+    auto findDispatcher = [&](GameObject* go) { dispatched = dispatched || go->GetComponent<CollisionController>(); };
+    for (GameObject* root : roots) VisitTree(root, findDispatcher);
+    auto each = [&](GameObject* go) {
+        CheckObstacleObject(go, dispatched, report);
+        CheckDishFood(go, report);
+        if (const FloorController* fc = go->GetComponent<FloorController>()) floorControllers.push_back(fc);
+    };
+    for (GameObject* root : roots) VisitTree(root, each);
+    for (const FloorController* fc : floorControllers) CheckGame(*fc, report);
+    return report.Take();
+}
+
+void Check(const std::string& sceneName, const std::vector<GameObject*>& roots) {
+    std::vector<std::string> lines = FindViolations(sceneName, roots);
+    if (lines.empty()) return;
+    std::string message = lines.size() == 1 ? std::string("bad scene content: ")
+                                            : std::to_string(lines.size()) + " content errors:";
+    for (const std::string& line : lines) message += (lines.size() == 1 ? "" : "\n  ") + line;
+    throw SceneLoadError(message);
+}
+
+namespace {
+[[maybe_unused]] const bool g_registered = Engine::RegisterGlobalSceneCheck(&Check);
+}
+
+}  // namespace pourpaw::ContentValidator
