@@ -41,7 +41,11 @@ bool IsObstacleTag(const engine::GameObject* go) {
 void CollisionController::OnCreate() {
     _gcScript = GetComponent<GameController>();
     _fluidScript = GetComponent<CatFluidController>();
-    if (!_solver) throw std::logic_error("CollisionController on '" + gameObject()->name + "': _solver is not set");
+    // Without these the report is not subscribed at all, rather than dispatched into nothing.
+    const std::string where = "CollisionController on '" + gameObject()->name + "': ";
+    if (!_gcScript) throw std::logic_error(where + "needs a GameController on the same object");
+    if (!_fluidScript) throw std::logic_error(where + "needs a CatFluidController on the same object");
+    if (!_solver) throw std::logic_error(where + "_solver is not set");
     _solver->AddCollisionListener(
         this, [this](engine::FluidSolver* sender, const engine::FluidCollisionEvent& e) { Solver_OnCollision(sender, e); });
 }

@@ -196,5 +196,31 @@ TEST_F(CollisionControllerTest, AStepWithoutEventsAllocatesNothing) {
     EXPECT_EQ(count.Allocations(), 0u);
 }
 
+TEST(CollisionControllerSceneTest, MissingSiblingsOrSolverAreNamedAndNothingIsSubscribed) {
+    std::string noSolver = test::HubSceneJson(1);
+    const std::string dispatcher = R"("CollisionController": {"_solver": "/Solver"})";
+    noSolver.replace(noSolver.find(dispatcher), dispatcher.size(), R"("CollisionController": {})");
+    struct Case {
+        std::string scene;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "Main", "components": {"CollisionController": {"_solver": "/Solver"}}},
+            {"name": "Solver", "components": {"FluidSolver": {}}}]})",
+         "needs a GameController"},
+        {noSolver, "_solver is not set"},
+    };
+    for (const Case& k : cases) {
+        test::TestWorld w;
+        w.LoadText(k.scene);
+        bool named = false;
+        for (const std::string& e : w.log().Errors()) named = named || e.find(k.message) != std::string::npos;
+        EXPECT_TRUE(named) << k.message;
+        const size_t errors = w.log().Errors().size();
+        w.Step(2);  // the solver steps and reports; nobody listens, nothing fails
+        EXPECT_EQ(w.log().Errors().size(), errors) << k.message;
+    }
+}
+
 }  // namespace
 }  // namespace pourpaw
