@@ -287,6 +287,10 @@ void FluidSolver::Substep(float dt, float f0, float f1) {
         c.before = Interpolate(c.from, c.to, f0);
         c.now = Interpolate(c.from, c.to, f1);
         c.now.Bounds(&c.lo, &c.hi);
+        for (auto [shape, frame] : {std::pair{&c.before, &c.beforeFrame}, std::pair{&c.now, &c.nowFrame}}) {
+            const Quaternion& q = shape->pose.rotation;
+            *frame = {shape->pose.position, q * Vector3::right(), q * Vector3::up(), q * Vector3::forward()};
+        }
     }
     float inv = 1.0f / Scale();
     const float gx = gravity.x * inv * dt, gy = gravity.y * inv * dt, gz = gravity.z * inv * dt;
@@ -351,7 +355,8 @@ void FluidSolver::FindCandidates(float reach) {
             // inside a tilted floor's bounds.
             Vector3 nrm, from{_x[k], _y[k], _z[k]}, to{_px[k], _py[k], _pz[k]};
             float move = (to - from).magnitude();
-            float d = std::min(s.before.SignedDistance(from, &nrm), s.now.SignedDistance(to, &nrm));
+            float d = std::min(s.before.SignedDistanceLocal(s.beforeFrame.ToLocal(from), &nrm),
+                               s.now.SignedDistanceLocal(s.nowFrame.ToLocal(to), &nrm));
             if (d > reach + move) continue;
             _cand.push_back(static_cast<std::uint32_t>(c));
         }
@@ -514,13 +519,13 @@ void FluidSolver::ProjectColliders(bool friction) {
         for (std::uint32_t e = _candStart[k]; e < _candStart[k + 1]; ++e) {
             const ColliderState& c = _colliders[_cand[e]];
             Vector3 p{_px[k], _py[k], _pz[k]};
-            Vector3 local = c.now.ToLocal(p);
+            Vector3 local = c.nowFrame.ToLocal(p);
             Vector3 ln;
             float pen;  // how far the particle must move along ln (collider frame) to be clear
             float d = c.now.SignedDistanceLocal(local, &ln) - radius;
             if (c.now.kind == ShapeKind::Box) {
                 Vector3 ex = c.now.halfExtents + Vector3{radius, radius, radius};
-                Vector3 a = c.before.ToLocal({_x[k], _y[k], _z[k]});
+                Vector3 a = c.beforeFrame.ToLocal({_x[k], _y[k], _z[k]});
                 bool startedOutside = std::fabs(a.x) > ex.x || std::fabs(a.y) > ex.y || std::fabs(a.z) > ex.z;
                 int axis;
                 float side;
@@ -540,12 +545,12 @@ void FluidSolver::ProjectColliders(bool friction) {
                 if (d >= 0) continue;
                 pen = -d;
             }
-            Vector3 nw = c.now.pose.rotation * ln;
+            Vector3 nw = c.nowFrame.Direction(ln);
             p += nw * pen;
             if (friction) {
                 // Tangential slip relative to the collider's own motion at that point this substep.
-                Vector3 lp = c.now.ToLocal(p);
-                Vector3 carried = c.now.FromLocal(lp) - c.before.FromLocal(lp);
+                Vector3 lp = c.nowFrame.ToLocal(p);
+                Vector3 carried = c.nowFrame.FromLocal(lp) - c.beforeFrame.FromLocal(lp);
                 Vector3 slip = p - Vector3{_x[k], _y[k], _z[k]} - carried;
                 slip -= nw * Vector3::Dot(slip, nw);
                 float sl = slip.magnitude();

@@ -126,12 +126,23 @@ private:
     };
     // A collider as the solver sees it during one step: its shape in solver space at the
     // start and the end of the step (moving floors and pans carry particles through friction).
+    // A rigid frame as a matrix, cheaper per point than a quaternion.
+    struct Frame {
+        Vector3 origin, x, y, z;  // the shape's axes in solver space
+        [[nodiscard]] Vector3 ToLocal(Vector3 p) const {
+            Vector3 d = p - origin;
+            return {Vector3::Dot(d, x), Vector3::Dot(d, y), Vector3::Dot(d, z)};
+        }
+        [[nodiscard]] Vector3 FromLocal(Vector3 l) const { return origin + x * l.x + y * l.y + z * l.z; }
+        [[nodiscard]] Vector3 Direction(Vector3 l) const { return x * l.x + y * l.y + z * l.z; }
+    };
     struct ColliderState {
         int index;
         bool trigger;
         float staticFriction, dynamicFriction;
         Shape from, to;        // solver space, start and end of the step
         Shape before, now;     // interpolated for the current substep
+        Frame beforeFrame, nowFrame;
         Vector3 lo, hi;        // bounds of `now`
     };
     // The world shape each registry slot had at the end of the last step.
