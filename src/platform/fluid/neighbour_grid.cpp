@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -10,13 +14,14 @@ inline std::uint32_t HashCell(std::int32_t x, std::int32_t y, std::int32_t z) {
     return (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u) ^
            (static_cast<std::uint32_t>(z) * 83492791u);
 }
-// The cell itself, exact (21 bits per axis: cells beyond ±2^20 wrap, which only costs a
-// few extra distance checks).
-inline std::uint64_t CellKey(std::int32_t x, std::int32_t y, std::int32_t z) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x) & 0x1fffffu) << 42) |
-           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y) & 0x1fffffu) << 21) |
-           static_cast<std::uint64_t>(static_cast<std::uint32_t>(z) & 0x1fffffu);
+// The cell, 10 bits per axis. Cells that share a key are at least 1024 cells apart, so the
+// distance check always tells them apart; the key only has to separate neighbours.
+inline std::uint32_t CellKey(std::int32_t x, std::int32_t y, std::int32_t z) {
+    return ((static_cast<std::uint32_t>(x) & 0x3ffu) << 20) | ((static_cast<std::uint32_t>(y) & 0x3ffu) << 10) |
+           (static_cast<std::uint32_t>(z) & 0x3ffu);
 }
+constexpr std::uint32_t kNoCell = 0xffffffffu;  // never a key: keys use 30 bits
+constexpr std::size_t kPad = 4;                 // slack after the copies for four-wide reads
 inline std::int32_t CellCoord(float v, float inv) {
     // Clamp so far-away or broken coordinates cannot overflow the integer conversion.
     float c = std::floor(v * inv);
@@ -64,15 +69,16 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
     Bin(x, y, z, n, radius);
     std::size_t un = static_cast<std::size_t>(n);
     // Copies in bucket order, so the scans below read contiguous memory without indirection.
-    _sx.resize(un);
-    _sy.resize(un);
-    _sz.resize(un);
-    _skey.resize(un);
+    _sx.resize(un + kPad);
+    _sy.resize(un + kPad);
+    _sz.resize(un + kPad);
+    _skey.resize(un + kPad);
     for (std::size_t s = 0; s < un; ++s) {
         std::uint32_t p = _sorted[s];
         _sx[s] = x[p], _sy[s] = y[p], _sz[s] = z[p];
         _skey[s] = CellKey(_cx[p], _cy[p], _cz[p]);
     }
+    for (std::size_t s = un; s < un + kPad; ++s) _sx[s] = _sy[s] = _sz[s] = 0, _skey[s] = kNoCell;
     _offsets.resize(un + 1);
     _offsets[0] = 0;
     if (_pairs.size() < un * 8) _pairs.resize(un * 8);
@@ -82,25 +88,25 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
     // only, so each pair of points is found once.
     struct Range {
         std::uint32_t begin, end;
-        std::uint64_t key;
+        std::uint32_t key;
         bool own;
     };
     Range ranges[14];
     int rangeCount = 0;
-    std::uint64_t lastKey = 0;
+    std::uint32_t lastKey = 0;
     bool haveLast = false;
     const std::uint32_t* sorted = _sorted.data();
     const float* sx = _sx.data();
     const float* sy = _sy.data();
     const float* sz = _sz.data();
-    const std::uint64_t* skey = _skey.data();
+    const std::uint32_t* skey = _skey.data();
     // Point i's own slot, to tell partners after it within its own cell.
     _slot.resize(un);
     for (std::size_t s = 0; s < un; ++s) _slot[sorted[s]] = static_cast<std::uint32_t>(s);
     for (std::size_t i = 0; i < un; ++i) {
         const float xi = x[i], yi = y[i], zi = z[i];
         const std::int32_t cx = _cx[i], cy = _cy[i], cz = _cz[i];
-        const std::uint64_t key = CellKey(cx, cy, cz);
+        const std::uint32_t key = CellKey(cx, cy, cz);
         if (!haveLast || key != lastKey) {
             // Callers that keep points sorted by cell get this once per cell.
             rangeCount = 0;
@@ -124,6 +130,23 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
             std::uint32_t* out = _pairs.data();
             // Within the own cell only the slots after i's own count.
             std::uint32_t from = rg.own ? own + 1 : rg.begin;
+#if defined(__SSE2__)
+            // Four candidates at a time; the lanes past the range's end are masked off (the
+            // copies have slack for the read). Kept pairs come out in slot order, as below.
+            const __m128 vx = _mm_set1_ps(xi), vy = _mm_set1_ps(yi), vz = _mm_set1_ps(zi), vr2 = _mm_set1_ps(r2);
+            const __m128i vkey = _mm_set1_epi32(static_cast<int>(rg.key)), vend = _mm_set1_epi32(static_cast<int>(rg.end));
+            const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
+            for (std::uint32_t s = from; s < rg.end; s += 4) {
+                __m128 dx = _mm_sub_ps(vx, _mm_loadu_ps(sx + s));
+                __m128 dy = _mm_sub_ps(vy, _mm_loadu_ps(sy + s));
+                __m128 dz = _mm_sub_ps(vz, _mm_loadu_ps(sz + s));
+                __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+                __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(skey + s)), vkey);
+                __m128i valid = _mm_cmplt_epi32(_mm_add_epi32(_mm_set1_epi32(static_cast<int>(s)), lanes), vend);
+                __m128 keep = _mm_and_ps(_mm_cmplt_ps(d2, vr2), _mm_castsi128_ps(_mm_and_si128(same, valid)));
+                for (int m = _mm_movemask_ps(keep); m; m &= m - 1) out[used++] = sorted[s + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(m)))];
+            }
+#else
             // Branch-free: every candidate is written and kept only when it counts. A bucket
             // may hold other cells too (hash collisions): only points of the target cell count.
             for (std::uint32_t s = from; s < rg.end; ++s) {
@@ -132,6 +155,7 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
                 out[used] = sorted[s];
                 used += keep ? 1 : 0;
             }
+#endif
         }
         _offsets[i + 1] = static_cast<std::uint32_t>(used);
     }
@@ -142,7 +166,7 @@ std::size_t NeighbourGrid::MemoryBytes() const {
             _pairs.capacity()) *
                sizeof(std::uint32_t) +
            (_cx.capacity() + _cy.capacity() + _cz.capacity()) * sizeof(std::int32_t) +
-           (_sx.capacity() + _sy.capacity() + _sz.capacity()) * sizeof(float) + _skey.capacity() * sizeof(std::uint64_t) +
+           (_sx.capacity() + _sy.capacity() + _sz.capacity()) * sizeof(float) + _skey.capacity() * sizeof(std::uint32_t) +
            _slot.capacity() * sizeof(std::uint32_t);
 }
 

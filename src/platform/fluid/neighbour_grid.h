@@ -41,7 +41,7 @@ private:
     std::vector<std::uint32_t> _sorted;       // point indices ordered by bucket
     std::vector<std::int32_t> _cx, _cy, _cz;  // integer cell coordinates per point
     std::vector<float> _sx, _sy, _sz;         // positions in bucket order
-    std::vector<std::uint64_t> _skey;         // exact cell per bucket slot
+    std::vector<std::uint32_t> _skey;         // cell key per bucket slot
     std::vector<std::uint32_t> _slot;         // bucket slot of each point
     std::vector<std::uint32_t> _offsets;
     std::vector<std::uint32_t> _pairs;
