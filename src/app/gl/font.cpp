@@ -12,9 +12,7 @@
 namespace pourpaw::gl {
 
 namespace {
-constexpr int kPad = 5;               // distance-field margin around a glyph, pixels
-constexpr unsigned char kOnEdge = 128;
-constexpr float kDistScale = 128.0f / kPad;
+constexpr int kPad = 2;  // empty pixels around each glyph in the atlas
 }  // namespace
 
 struct Font::Impl {
@@ -116,10 +114,11 @@ const Glyph& Font::Get(char32_t cp) {
         int adv, lsb;
         stbtt_GetGlyphHMetrics(&_impl->info, index, &adv, &lsb);
         g.advance = adv * _scale;
-        int w = 0, h = 0, xo = 0, yo = 0;
-        unsigned char* sdf =
-            stbtt_GetGlyphSDF(&_impl->info, _scale, index, kPad, kOnEdge, kDistScale, &w, &h, &xo, &yo);
-        if (sdf && w > 0 && h > 0) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetGlyphBitmapBox(&_impl->info, index, _scale, _scale, &x0, &y0, &x1, &y1);
+        // A margin keeps neighbours out of the filtering (and of the smaller mip levels).
+        const int w = x1 - x0 + 2 * kPad, h = y1 - y0 + 2 * kPad, xo = x0 - kPad, yo = y0 - kPad;
+        if (x1 > x0 && y1 > y0) {
             if (_penX + w + 1 > _atlasSize) {
                 _penX = 1;
                 _penY += _rowHeight + 1;
@@ -132,9 +131,9 @@ const Glyph& Font::Get(char32_t cp) {
                 _penX = _penY = 1;
                 _rowHeight = 0;
             }
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    _atlas[static_cast<size_t>(_penY + y) * _atlasSize + _penX + x] = sdf[y * w + x];
+            stbtt_MakeGlyphBitmap(&_impl->info,
+                                  &_atlas[static_cast<size_t>(_penY + kPad) * _atlasSize + _penX + kPad],
+                                  w - 2 * kPad, h - 2 * kPad, _atlasSize, _scale, _scale, index);
             float inv = 1.0f / _atlasSize;
             g.u0 = _penX * inv;
             g.u1 = (_penX + w) * inv;
@@ -149,7 +148,6 @@ const Glyph& Font::Get(char32_t cp) {
             if (h > _rowHeight) _rowHeight = h;
             _dirty = true;
         }
-        if (sdf) stbtt_FreeSDF(sdf, nullptr);
     }
     return _glyphs.emplace(cp, g).first->second;
 }
@@ -173,14 +171,16 @@ void Font::Flush() {
     if (!_texture) {
         glGenTextures(1, &_texture);
         glBindTexture(GL_TEXTURE_2D, _texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 3);  // glyphs stay apart down to 1/8
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     glBindTexture(GL_TEXTURE_2D, _texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _atlasSize, _atlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, _atlas.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
     _dirty = false;
 }
 

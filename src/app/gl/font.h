@@ -1,6 +1,5 @@
 // Text drawing data: a font found through fontconfig (one that covers Japanese), glyphs
-// rasterised on demand as signed distance fields into one atlas texture, so any size is
-// drawn crisp from one raster.
+// rasterised on demand into one mipmapped coverage atlas and scaled to the size drawn.
 #pragma once
 
 #include <cstdint>

@@ -125,7 +125,10 @@ void Renderer::EnsureTargets(int width, int height) {
     setup(_sceneDepth, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, width, height);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    setup(_fieldColor, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, width, height);
+    // The fluid field at half resolution: a quarter of the fill, and the filtering softens it.
+    _fieldWidth = (width + 1) / 2;
+    _fieldHeight = (height + 1) / 2;
+    setup(_fieldColor, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, _fieldWidth, _fieldHeight);
 
     glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _sceneColor, 0);
@@ -134,7 +137,6 @@ void Renderer::EnsureTargets(int width, int height) {
         throw std::runtime_error("render: the scene target is not complete");
     glBindFramebuffer(GL_FRAMEBUFFER, _fieldFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _fieldColor, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, _sceneDepth, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         throw std::runtime_error("render: the fluid target is not complete (no float colour targets?)");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -340,6 +342,7 @@ void Renderer::DrawMeshes(const std::vector<Drawable>& list, const Matrix4x4& vi
 }
 
 void Renderer::DrawFluids(const Matrix4x4& view, const Matrix4x4& proj) {
+    const Matrix4x4 viewProj = proj * view;
     for (FluidActor* actor : _fluids) {
         FluidSolver* solver = actor->GetSolver();
         if (!solver) continue;
@@ -349,20 +352,47 @@ void Renderer::DrawFluids(const Matrix4x4& view, const Matrix4x4& proj) {
         float radius = solver->WorldParticleRadius() * look->radiusScale;
         auto positions = solver->positions();
         _instances.clear();
+        // The body's box on screen (pixels), to keep both passes to the pixels it can cover.
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        bool bounded = true;
+        float nearest = 1e9f;
         for (int index : actor->solverIndices()) {
             if (index < 0 || index >= solver->particleCount() || !solver->IsParticleActive(index)) continue;
             Vector3 w = solver->ToWorld(positions[static_cast<size_t>(index)]);
             _instances.insert(_instances.end(), {w.x, w.y, w.z, radius});
+            Vector4 c = viewProj * Vector4(w.x, w.y, w.z, 1);
+            if (c.w <= radius) {
+                bounded = false;
+                continue;
+            }
+            float sx = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(_width);
+            float sy = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(_height);
+            x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+            nearest = std::min(nearest, c.w);
         }
         if (_instances.empty()) continue;
         const auto count = static_cast<GLsizei>(_instances.size() / 4);
         _stats.fluidParticles += count;
+        // One splat radius on screen at the nearest particle, the margin of the box.
+        const float splatPixels = bounded ? radius * proj(1, 1) / nearest * 0.5f * static_cast<float>(_height) : 0;
+        int bx = 0, by = 0, bw = _width, bh = _height;
+        if (bounded) {
+            float m = splatPixels + 4;
+            bx = std::max(0, static_cast<int>(x0 - m));
+            by = std::max(0, static_cast<int>(y0 - m));
+            bw = std::min(_width, static_cast<int>(x1 + m) + 1) - bx;
+            bh = std::min(_height, static_cast<int>(y1 + m) + 1) - by;
+            if (bw <= 0 || bh <= 0) continue;  // off screen
+        }
+        glEnable(GL_SCISSOR_TEST);
 
-        // 1. Splat the particles into the field, tested against the scene's depth.
+        // 1. Splat the particles into the half-size field.
         glBindFramebuffer(GL_FRAMEBUFFER, _fieldFbo);
+        glViewport(0, 0, _fieldWidth, _fieldHeight);
+        glScissor(bx / 2, by / 2, bw / 2 + 2, bh / 2 + 2);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
@@ -376,11 +406,15 @@ void Renderer::DrawFluids(const Matrix4x4& view, const Matrix4x4& proj) {
                      GL_STREAM_DRAW);
         glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
 
-        // 2. Shade the surface over the scene.
+        // 2. Shade the surface over the scene; its depth (the splats' weighted depth) is
+        // tested against the scene's, so parts in front of the body stay in front.
         glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+        glViewport(0, 0, _width, _height);
+        glScissor(bx, by, bw, bh);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
-        glDepthFunc(GL_ALWAYS);
         _fluid.Use();
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, _fieldColor);
@@ -391,11 +425,15 @@ void Renderer::DrawFluids(const Matrix4x4& view, const Matrix4x4& proj) {
         glUniform1f(_fluid.Uniform("uOpacity"), look->opacity);
         glUniform1f(_fluid.Uniform("uThreshold"), 0.6f);
         glUniform2f(_fluid.Uniform("uDepthAB"), proj(2, 2), proj(2, 3));
+        // Normals are smoothed over about a splat's width.
+        float blur = std::clamp(splatPixels > 0 ? splatPixels * 0.8f : 4.0f, 1.5f, 40.0f);
+        glUniform2f(_fluid.Uniform("uBlur"), blur / static_cast<float>(_width), blur / static_cast<float>(_height));
         Vector3 l = view.MultiplyVector(-_keyLightDir).normalized();
         glUniform3f(_fluid.Uniform("uLightView"), l.x, l.y, l.z);
         glBindVertexArray(_fullVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
+        glDisable(GL_SCISSOR_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);

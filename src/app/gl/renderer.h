@@ -97,10 +97,11 @@ private:
     std::unordered_map<const engine::Mesh*, GpuMesh> _gpuMeshes;
     std::uint64_t _frame = 0;
 
-    // Offscreen targets: the scene (colour + depth) and the fluid field (sharing the depth).
+    // Offscreen targets: the scene (colour + depth) and the fluid field.
     GLuint _sceneFbo = 0, _sceneColor = 0, _sceneDepth = 0;
     GLuint _fieldFbo = 0, _fieldColor = 0;
     int _width = 0, _height = 0;
+    int _fieldWidth = 0, _fieldHeight = 0;
 
     // Geometry streams.
     GLuint _quadVao = 0, _quadVbo = 0, _instanceVbo = 0;  // fluid splats

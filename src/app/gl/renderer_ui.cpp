@@ -173,7 +173,8 @@ void Renderer::DrawText(const std::string& text, const Rect& r, int anchor, floa
     const float blockHeight = static_cast<float>(_lineBreaks.size()) * lineHeight;
     float top = row == 0 ? r.y + r.height : (row == 1 ? r.y + (r.height + blockHeight) * 0.5f : r.y + blockHeight);
     _font.Flush();  // glyphs measured above are in the atlas now
-    SetBatch(_font.texture(), 1, bold ? 0.40f : 0.50f);
+    SetBatch(_font.texture(), 1, 0.5f);
+    const float emBold = std::max(1.0f, pixelSize * 0.04f);
     for (size_t li = 0; li < _lineBreaks.size(); ++li) {
         size_t begin = _lineBreaks[li].first;
         size_t end = li + 1 < _lineBreaks.size() ? _lineBreaks[li + 1].first - 1 : _codepoints.size();
@@ -182,9 +183,13 @@ void Renderer::DrawText(const std::string& text, const Rect& r, int anchor, floa
         float baseline = top - static_cast<float>(li) * lineHeight - _font.ascent() * k;
         for (size_t i = begin; i < end; ++i) {
             Glyph g = _font.Get(_codepoints[i]);
-            if (g.visible)
+            if (g.visible) {
                 PushQuad(x + g.x0 * k, baseline + g.y0 * k, x + g.x1 * k, baseline + g.y1 * k, g.u0, g.v1, g.u1, g.v0,
                          color);
+                if (bold)  // a second pass a little to the right thickens the strokes
+                    PushQuad(x + g.x0 * k + emBold, baseline + g.y0 * k, x + g.x1 * k + emBold, baseline + g.y1 * k,
+                             g.u0, g.v1, g.u1, g.v0, color);
+            }
             x += g.advance * k;
             if (i + 1 < end) x += _font.Kern(_codepoints[i], _codepoints[i + 1]) * k;
         }

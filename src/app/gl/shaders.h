@@ -95,15 +95,12 @@ inline constexpr const char* kSplatFragment = R"(
 in vec2 vCorner;
 in vec3 vCenter;
 in float vRadius;
-uniform mat4 uProj;
 out vec4 fragColor;
 void main() {
     float r2 = dot(vCorner, vCorner);
     if (r2 > 1.0) discard;
     float nz = sqrt(1.0 - r2);
     vec3 p = vCenter + vec3(vCorner * vRadius, -nz * vRadius);
-    vec4 clip = uProj * vec4(p, 1.0);
-    gl_FragDepth = clamp(clip.z / clip.w * 0.5 + 0.5, 0.0, 1.0);
     float w = exp(-2.0 * r2);
     fragColor = vec4(w, w * p.z, w * vCorner.x, w * vCorner.y);
 }
@@ -141,8 +138,8 @@ void main() {
     // instead of a bump per particle.
     vec4 acc = f * 2.0;
     float wsum = 2.0;
-    for (int i = 0; i < 12; ++i) {
-        float a = float(i) * 0.5235988;
+    for (int i = 0; i < 8; ++i) {
+        float a = float(i) * 0.7853982 + 0.3926991;
         vec2 o = vec2(cos(a), sin(a));
         acc += texture(uField, vUv + o * uBlur);
         acc += 0.6 * texture(uField, vUv + o * uBlur * 0.5);
@@ -170,8 +167,8 @@ void main() {
 }
 )";
 
-// Flat textured quads: interface images (mode 0), distance-field text (mode 1), soft round
-// particles (mode 2).
+// Flat textured quads: interface images (mode 0), text from the glyph coverage atlas
+// (mode 1; uEdge below 0.5 would thicken it), soft round particles (mode 2).
 inline constexpr const char* kSpriteVertex = R"(
 in vec3 aPosition;
 in vec2 aUv;
@@ -195,9 +192,8 @@ uniform float uEdge;
 out vec4 fragColor;
 void main() {
     if (uMode == 1) {
-        float dist = texture(uTexture, vUv).r;
-        float w = max(fwidth(dist) * 0.75, 1e-3);
-        float a = smoothstep(uEdge - w, uEdge + w, dist);
+        float cover = texture(uTexture, vUv).r;
+        float a = clamp(cover * (0.5 / uEdge), 0.0, 1.0);
         fragColor = vec4(vColor.rgb, vColor.a * a);
     } else if (uMode == 2) {
         vec2 c = vUv * 2.0 - 1.0;
