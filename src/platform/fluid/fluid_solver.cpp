@@ -567,22 +567,20 @@ void FluidSolver::ProjectColliders(bool friction) {
 }
 
 void FluidSolver::ApplyViscosity() {
+    // The kernel weights of the last density iteration serve: the collider and shape passes
+    // since then moved particles by a sliver, and the blend is a smoothing anyway.
     const std::size_t n = static_cast<std::size_t>(_n);
     const std::uint32_t* off = _grid.offsets();
     const std::uint32_t* nb = _grid.indices();
-    const float h2 = _h2, poly6 = _poly6, c = viscosity * _invRest;
+    const float* pw = _pairW.data();
+    const float c = viscosity * _invRest;
     for (std::size_t i = 0; i < n; ++i) _dx[i] = _dy[i] = _dz[i] = 0;
     for (std::size_t i = 0; i < n; ++i) {
         float ax = 0, ay = 0, az = 0;
-        const float xi = _px[i], yi = _py[i], zi = _pz[i];
         const float vxi = _vx[i], vyi = _vy[i], vzi = _vz[i];
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
             std::uint32_t j = nb[e];
-            float dx = xi - _px[j], dy = yi - _py[j], dz = zi - _pz[j];
-            float r2 = dx * dx + dy * dy + dz * dz;
-            if (r2 >= h2) continue;
-            float d = h2 - r2;
-            float w = poly6 * d * d * d;
+            float w = pw[e];
             float ux = (_vx[j] - vxi) * w, uy = (_vy[j] - vyi) * w, uz = (_vz[j] - vzi) * w;
             ax += ux, ay += uy, az += uz;
             _dx[j] -= ux, _dy[j] -= uy, _dz[j] -= uz;
