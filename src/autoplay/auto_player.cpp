@@ -1,0 +1,431 @@
+// Sections: set-up · the game's phases · steering · the finger and the buttons
+#include "autoplay/auto_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "autoplay/auto_play_waypoint.h"
+#include "cat/cat_fluid_controller.h"
+#include "game/define_set.h"
+#include "game/game_controller.h"
+#include "platform/engine.h"
+#include "platform/fluid/fluid_actor.h"
+#include "platform/fluid/fluid_solver.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/type_registry.h"
+#include "platform/ui.h"
+#include "stage/floor_controller.h"
+#include "stage/obstacle.h"
+#include "ui/qo_toggle.h"
+#include "ui/ui_controller.h"
+
+namespace pourpaw {
+
+using namespace engine;
+using ObstacleType = Obstacle::ObstacleType;
+
+ENGINE_REGISTER_COMPONENT(AutoPlayer)
+
+void AutoPlayer::Describe(TypeBuilder<AutoPlayer>& t) {
+    t.Field("gyroMode", &AutoPlayer::gyroMode)
+        .Field("fallOnStage", &AutoPlayer::fallOnStage)
+        .Field("stuckSeconds", &AutoPlayer::stuckSeconds)
+        .Field("gain", &AutoPlayer::gain)
+        .Field("damping", &AutoPlayer::damping)
+        .Field("dragFraction", &AutoPlayer::dragFraction)
+        .Field("pressByEvent", &AutoPlayer::pressByEvent);
+}
+
+namespace {
+
+constexpr float kTiltLimit = FloorController::TILT_LIMIT;
+constexpr float kTiltDeadBand = 0.75f;  // degrees: closer than this to the wanted tilt, let go
+
+bool Visible(const GameObject* go) { return go && go->activeInHierarchy(); }
+
+float Signed(float angle) { return angle > 180 ? angle - 360 : angle; }
+
+float PlaneDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+std::string Seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", s);
+    return buf;
+}
+
+}  // namespace
+
+// --- set-up -----------------------------------------------------------------------------------
+
+// The game scene's hub, found again after every scene change.
+bool AutoPlayer::FindGame() {
+    if (GameController* gc = _gc.get(); gc && gc->gameObject()->activeInHierarchy()) return true;
+    _gc = nullptr;
+    for (const auto& go : Engine::Get().objects()) {
+        if (!go->activeInHierarchy()) continue;
+        if (GameController* gc = go->GetComponent<GameController>()) {
+            _fc = go->GetComponent<FloorController>();
+            _ui = go->GetComponent<UIController>();
+            _cat = go->GetComponent<CatFluidController>();
+            if (!_fc || !_ui || !_cat) return false;
+            _gc = gc;
+            _stage = 0;
+            _attemptPending = true;
+            BuildRoutes();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every waypoint of the scene, grouped by stage and floor and sorted by visiting order.
+void AutoPlayer::BuildRoutes() {
+    _routes.clear();
+    const auto* stages = FieldValue<std::vector<GameObject*>>(*_fc, "_StageList");
+    auto place = [&](AutoPlayWaypoint* wp) -> std::pair<int, int> {
+        if (wp->stage > 0) return {wp->stage, wp->floor};
+        if (!stages) return {0, 0};
+        for (const Transform* t = wp->transform(); t && t->parent(); t = t->parent()) {
+            if (!t->gameObject()->CompareTag(DefineSet::Tags::FLOOR)) continue;
+            const GameObject* root = t->parent()->gameObject();
+            for (size_t s = 0; s < stages->size(); ++s) {
+                if ((*stages)[s] != root) continue;
+                int floor = 0;
+                for (const Transform* c : root->transform()->children()) {
+                    if (c->gameObject()->CompareTag(DefineSet::Tags::FLOOR)) ++floor;
+                    if (c == t) return {static_cast<int>(s) + 1, floor};
+                }
+            }
+        }
+        return {0, 0};
+    };
+    for (const auto& go : Engine::Get().objects()) {
+        AutoPlayWaypoint* wp = go->GetComponent<AutoPlayWaypoint>();
+        if (!wp) continue;
+        auto [stage, floor] = place(wp);
+        if (stage <= 0 || floor <= 0) {
+            Debug::LogError("[AutoPlay] waypoint " + go->name + " belongs to no stage floor; ignored");
+            continue;
+        }
+        auto it = std::find_if(_routes.begin(), _routes.end(),
+                               [&](const Route& r) { return r.stage == stage && r.floor == floor; });
+        if (it == _routes.end()) it = _routes.insert(_routes.end(), Route{stage, floor, {}});
+        it->points.push_back(wp);
+    }
+    for (Route& r : _routes)
+        std::stable_sort(r.points.begin(), r.points.end(),
+                         [](const AutoPlayWaypoint* a, const AutoPlayWaypoint* b) { return a->order < b->order; });
+}
+
+// --- the game's phases ------------------------------------------------------------------------
+
+void AutoPlayer::OnUpdate() {
+    if (!FindGame()) {
+        ReleaseFinger();
+        return;
+    }
+    if (StepTap()) return;
+    TrackAttempt();
+
+    if (Visible(_ui->buttonRetry)) {
+        if (!_fallRecorded) {
+            _fallRecorded = true;
+            ++_falls;
+            Debug::Log("[AutoPlay] stage " + std::to_string(_stage) + ": fell off, retry");
+        }
+        Press(_ui->buttonRetry);
+        _attemptPending = true;
+        return;
+    }
+    if (Visible(_ui->buttonNext)) {
+        RecordResult();
+        Press(_ui->buttonNext);
+        return;
+    }
+    // Into the wanted tilt mode through the gyro toggle's visible button.
+    if (gyroMode == _fc->swipeEnable() && _ui->buttonGyro) {
+        if (const QoToggle* toggle = _ui->buttonGyro->GetComponent<QoToggle>(); toggle && Visible(_ui->buttonGyro)) {
+            const Button* b = toggle->isOn ? toggle->buttonOn : toggle->buttonOff;
+            if (b && Visible(b->gameObject())) {
+                Press(b->gameObject());
+                return;
+            }
+        }
+    }
+    if (_fc->moveEnabled()) Steer();
+    else Idle();
+}
+
+// A new attempt begins with every new stage and after a retry or reset.
+void AutoPlayer::TrackAttempt() {
+    const int stage = _gc->NowStage();
+    if (stage != _stage) {
+        _stage = stage;
+        _stageStart = Engine::Get().time().sinceStart;
+        _attempts = 0;
+        _fellOnPurpose = false;
+        _attemptPending = true;
+    }
+    if (_attemptPending && _fc->moveEnabled()) NewAttempt();
+}
+
+void AutoPlayer::NewAttempt() {
+    _attemptPending = false;
+    _resultRecorded = false;
+    _fallRecorded = false;
+    ++_attempts;
+    _floor = 0;
+    _falling = fallOnStage == _stage && !_fellOnPurpose;
+    if (_falling) _fellOnPurpose = true;
+}
+
+void AutoPlayer::RecordResult() {
+    if (_resultRecorded) return;
+    _resultRecorded = true;
+    StageResult r;
+    r.stage = _stage;
+    for (bool got : _gc->stageItemGetList()) r.food += got ? 1 : 0;
+    r.foodTotal = static_cast<int>(_gc->stageItemGetList().size());
+    for (const GameObject* star : _ui->resultList) r.stars += Visible(star) ? 1 : 0;
+    r.seconds = static_cast<float>(Engine::Get().time().sinceStart - _stageStart);
+    r.attempts = std::max(1, _attempts);
+    _results.push_back(r);
+    Debug::Log("[AutoPlay] stage " + std::to_string(r.stage) + " cleared: " + std::to_string(r.food) + " of " +
+               std::to_string(r.foodTotal) + " food, " + std::to_string(r.stars) + " stars, " + Seconds(r.seconds) +
+               " s, " + std::to_string(r.attempts) + (r.attempts == 1 ? " attempt" : " attempts"));
+}
+
+void AutoPlayer::Idle() {
+    ReleaseFinger();
+    if (gyroMode) WriteGravity(0, 0);
+}
+
+// --- steering ---------------------------------------------------------------------------------
+
+void AutoPlayer::CatState(Vector3& position, Vector3& velocity) const {
+    FluidSolver* solver = _cat->solver();
+    const Transform* space = solver->transform();
+    const float s = space->lossyScale().x;
+    const Vector4 c = _cat->GetCenterOfMass();
+    position = space->position() + Vector3{c.x, c.y, c.z} * s;
+    Vector3 v = Vector3::zero();
+    const std::vector<int>& indices = _cat->actor()->solverIndices();
+    for (int i : indices) {
+        const Vector4 pv = solver->velocities()[static_cast<size_t>(i)];
+        v = v + Vector3{pv.x, pv.y, pv.z};
+    }
+    velocity = indices.empty() ? v : v * (s / static_cast<float>(indices.size()));
+}
+
+Vector3 AutoPlayer::WaypointLocal(const AutoPlayWaypoint* wp, Transform* floor) const {
+    const Transform* t = wp->transform();
+    if (t->IsChildOf(floor)) return floor->InverseTransformPoint(t->position());
+    // Authored against level floors: relative to the floor's place in its parent.
+    const Vector3 inParent = floor->parent() ? floor->parent()->InverseTransformPoint(t->position()) : t->position();
+    return inParent - floor->localPosition();
+}
+
+// The floor's way down: the fall block when falling on purpose, else its end or the goal.
+const Obstacle* AutoPlayer::FloorExit(Transform* floor) const {
+    const Obstacle* exit = nullptr;
+    for (const Obstacle* o : _fc->obstacleList()) {
+        if (!o->transform()->IsChildOf(floor) || !o->gameObject()->activeSelf()) continue;
+        const bool wanted = _falling ? o->type == ObstacleType::Fall
+                                     : (o->type == ObstacleType::FloorGoal || o->type == ObstacleType::Goal);
+        if (wanted && !exit) exit = o;
+    }
+    return exit;
+}
+
+bool AutoPlayer::CurrentTarget(Transform* floor, Vector3 catLocal, Vector3& target) {
+    const Route* route = nullptr;
+    for (const Route& r : _routes)
+        if (r.stage == _stage && r.floor == _gc->nowFloor()) route = &r;
+    // A floor's waypoints split into the main route and the way off the course.
+    const bool fallHere = _falling && route &&
+                          std::any_of(route->points.begin(), route->points.end(),
+                                      [](const AutoPlayWaypoint* p) { return p->fallRoute; });
+    auto usable = [fallHere](const AutoPlayWaypoint* wp) { return wp->fallRoute == fallHere; };
+    if (route) {
+        int index = 0;
+        for (const AutoPlayWaypoint* wp : route->points) {
+            if (!usable(wp)) continue;
+            if (index++ < _targetIndex) continue;
+            const Vector3 p = WaypointLocal(wp, floor);
+            if (PlaneDistance(p, catLocal) < wp->radius) {
+                ++_targetIndex;
+                _progressTime = Engine::Get().time().sinceStart;
+                _bestDistance = 1e9f;
+                continue;
+            }
+            target = p;
+            return true;
+        }
+    }
+    if (const Obstacle* exit = FloorExit(floor)) {
+        target = floor->InverseTransformPoint(exit->transform()->position());
+        return false;
+    }
+    target = catLocal;
+    return false;
+}
+
+void AutoPlayer::Steer() {
+    const int floorNumber = _gc->nowFloor();
+    const auto& floors = _fc->floorTransList();
+    if (floorNumber < 1 || floorNumber > static_cast<int>(floors.size())) {
+        Idle();
+        return;
+    }
+    const double now = Engine::Get().time().sinceStart;
+    if (floorNumber != _floor) {
+        _floor = floorNumber;
+        _targetIndex = 0;
+        _progressTime = now;
+        _bestDistance = 1e9f;
+    }
+    Transform* floor = floors[static_cast<size_t>(floorNumber - 1)];
+    Vector3 catWorld, velWorld;
+    CatState(catWorld, velWorld);
+    const Vector3 cat = floor->InverseTransformPoint(catWorld);
+    const Vector3 vel = floor->InverseTransformDirection(velWorld);
+    Vector3 target;
+    CurrentTarget(floor, cat, target);
+
+    const float distance = PlaneDistance(target, cat);
+    if (distance < _bestDistance - 0.3f) {
+        _bestDistance = distance;
+        _progressTime = now;
+    }
+    if (now - _progressTime > stuckSeconds && Visible(_ui->buttonReset)) {
+        ++_resets;
+        Debug::Log("[AutoPlay] stage " + std::to_string(_stage) + ": stuck on floor " + std::to_string(floorNumber) +
+                   ", reset");
+        Press(_ui->buttonReset);
+        _attemptPending = true;
+        return;
+    }
+
+    // Tilt towards the target, braked by the body's own motion.
+    const float ax = gain * (target.x - cat.x) - damping * vel.x;
+    const float az = gain * (target.z - cat.z) - damping * vel.z;
+    const float roll = std::clamp(-ax, -kTiltLimit, kTiltLimit);   // about z: negative runs towards +x
+    const float pitch = std::clamp(az, -kTiltLimit, kTiltLimit);   // about x: positive runs towards +z
+    if (gyroMode) {
+        ReleaseFinger();
+        WriteGravity(roll, pitch);
+        return;
+    }
+    const Vector3 e = floor->localEulerAngles();
+    const float z = Signed(e.z), x = Signed(e.x);
+    const int horizontal = z > roll + kTiltDeadBand ? 1 : (z < roll - kTiltDeadBand ? -1 : 0);
+    const int vertical = x < pitch - kTiltDeadBand ? 1 : (x > pitch + kTiltDeadBand ? -1 : 0);
+    HoldFinger(horizontal, vertical);
+}
+
+// The gravity vector that makes the floors' gyro tilt aim at (pitch, 0, roll).
+void AutoPlayer::WriteGravity(float roll, float pitch) {
+    const float dead = FloorController::GYRO_DEAD_ZONE;
+    const float gainG = FloorController::GYRO_GAIN;
+    const float by = _fc ? _fc->baseGyro().y : 0.0f;
+    float gx = 0, gy = by;
+    if (roll < -1) gx = dead - roll / gainG;
+    else if (roll > 1) gx = -dead - roll / gainG;
+    if (pitch > 1) gy = by + dead + pitch / gainG;
+    else if (pitch < -1) gy = by - dead + pitch / gainG;
+    Engine::Get().input().gravity = {gx, gy, -std::sqrt(std::max(0.0f, 1 - gx * gx - gy * gy))};
+}
+
+// --- the finger and the buttons ---------------------------------------------------------------
+
+// Taps a button where it is on the screen: lift the steering finger, touch down, lift.
+void AutoPlayer::Press(GameObject* button) {
+    Rect r;
+    if (pressByEvent || !Ui::ScreenRect(button, r)) {
+        ReleaseFinger();
+        if (Button* b = button->GetComponent<Button>()) b->onClick.Invoke();
+        return;
+    }
+    _tapPos = r.center();
+    _tapStep = 0;
+    StepTap();
+}
+
+bool AutoPlayer::StepTap() {
+    if (_tapStep < 0) return false;
+    if (_fingerDown || _fingerEnding) {
+        ReleaseFinger();
+        return true;
+    }
+    switch (_tapStep++) {
+        case 0: WriteTouch(_tapPos, TouchPhase::Began); break;
+        case 1: WriteTouch(_tapPos, TouchPhase::Stationary); break;
+        case 2: WriteTouch(_tapPos, TouchPhase::Ended); break;
+        default:
+            ClearTouch();
+            _tapStep = -1;
+            return false;
+    }
+    return true;
+}
+
+void AutoPlayer::HoldFinger(int horizontal, int vertical) {
+    if (!_fingerDown) {
+        if (_fingerEnding) ClearTouch();
+        _fingerEnding = false;
+        _anchor = ChooseAnchor();
+        _fingerPos = _anchor;
+        _fingerDown = true;
+        WriteTouch(_anchor, TouchPhase::Began);
+        return;
+    }
+    const float d = dragFraction * static_cast<float>(Screen::width());
+    const Vector2 p{_anchor.x + d * static_cast<float>(horizontal), _anchor.y + d * static_cast<float>(vertical)};
+    const bool moved = p.x != _fingerPos.x || p.y != _fingerPos.y;
+    _fingerPos = p;
+    WriteTouch(p, moved ? TouchPhase::Moved : TouchPhase::Stationary);
+}
+
+void AutoPlayer::ReleaseFinger() {
+    if (_fingerDown) {
+        _fingerDown = false;
+        _fingerEnding = true;
+        WriteTouch(_fingerPos, TouchPhase::Ended);
+    } else if (_fingerEnding) {
+        _fingerEnding = false;
+        ClearTouch();
+    }
+}
+
+void AutoPlayer::WriteTouch(Vector2 p, TouchPhase phase) {
+    auto& touches = Engine::Get().input().touches;
+    Touch t;
+    t.fingerId = 0;
+    t.deltaPosition = touches.empty() || phase == TouchPhase::Began ? Vector2::zero() : p - touches[0].position;
+    t.position = p;
+    t.phase = phase;
+    touches.assign(1, t);
+}
+
+void AutoPlayer::ClearTouch() { Engine::Get().input().touches.clear(); }
+
+// A touch-down point whose drags in every direction stay clear of the interface.
+Vector2 AutoPlayer::ChooseAnchor() const {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    const float d = dragFraction * w;
+    const float candidates[][2] = {{0.5f, 0.5f}, {0.5f, 0.4f}, {0.5f, 0.6f}, {0.5f, 0.3f}, {0.5f, 0.7f}};
+    for (const auto& c : candidates) {
+        const Vector2 a{c[0] * w, c[1] * h};
+        bool clear = true;
+        for (int dx = -1; dx <= 1 && clear; ++dx)
+            for (int dy = -1; dy <= 1 && clear; ++dy)
+                clear = !Ui::IsPointerOverElement({a.x + d * static_cast<float>(dx), a.y + d * static_cast<float>(dy)});
+        if (clear) return a;
+    }
+    return {0.5f * w, 0.5f * h};
+}
+
+}  // namespace pourpaw

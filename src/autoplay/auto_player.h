@@ -1,0 +1,123 @@
+// The automatic player: plays the game scene through the same input a person gives. In swipe
+// mode it holds one finger on the screen and drags it right, left, up or down of its
+// touch-down point to tilt the floors; in gyro mode it writes the device's gravity vector
+// (and flips the gyro toggle through its button to get there). It steers the cat's centre
+// through the waypoints of the current floor (AutoPlayWaypoint), then to the floor's end or
+// the goal, taps Next at the result and Retry after a fall, and taps Reset when the cat has
+// made no progress for a long time. It lives on an object that survives scene changes and
+// waits while no game scene is loaded.
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/input.h"
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+
+namespace pourpaw {
+
+class AutoPlayWaypoint;
+class CatFluidController;
+class FloorController;
+class GameController;
+class Obstacle;
+class UIController;
+
+class AutoPlayer : public engine::Component {
+public:
+    bool gyroMode = false;      // play with the device tilt instead of swipes
+    int fallOnStage = 0;        // the first attempt at this stage steers into its fall (0: never)
+    float stuckSeconds = 30;    // no progress for this long: tap Reset
+    float gain = 6;             // degrees of tilt per unit of distance to the target
+    float damping = 5;          // degrees of tilt per unit of speed
+    float dragFraction = 0.2f;  // finger offset from its touch-down point, in screen widths
+    // When set, buttons are pressed by calling their bound event instead of a tap (a back end
+    // that owns the pointer, such as the window, overwrites the touches every frame).
+    bool pressByEvent = false;
+
+    struct StageResult {
+        int stage = 0;
+        int food = 0;       // distinct food items collected
+        int foodTotal = 0;  // food items on the stage
+        int stars = 0;      // result stars shown
+        float seconds = 0;  // from the stage's set-up to its result, game time
+        int attempts = 0;   // 1 + retries and resets
+    };
+    const std::vector<StageResult>& results() const { return _results; }
+    int falls() const { return _falls; }
+    int resets() const { return _resets; }
+
+    static void Describe(engine::TypeBuilder<AutoPlayer>& t);
+
+protected:
+    void OnUpdate() override;
+
+private:
+    struct Route {
+        int stage = 0, floor = 0;
+        std::vector<AutoPlayWaypoint*> points;  // in visiting order
+    };
+
+    bool FindGame();
+    void BuildRoutes();
+    void TrackAttempt();
+    void NewAttempt();
+    void RecordResult();
+    void Steer();
+    void Idle();
+    // The current target in the floor's own coordinates, and whether it is a waypoint.
+    bool CurrentTarget(engine::Transform* floor, engine::Vector3 catLocal, engine::Vector3& target);
+    engine::Vector3 WaypointLocal(const AutoPlayWaypoint* wp, engine::Transform* floor) const;
+    const Obstacle* FloorExit(engine::Transform* floor) const;
+    void CatState(engine::Vector3& position, engine::Vector3& velocity) const;
+
+    // --- the finger and the buttons -------------------------------------------------------
+    void Press(engine::GameObject* button);
+    bool StepTap();  // true while a tap is in progress
+    void HoldFinger(int horizontal, int vertical);
+    void ReleaseFinger();
+    void WriteTouch(engine::Vector2 p, engine::TouchPhase phase);
+    void ClearTouch();
+    engine::Vector2 ChooseAnchor() const;
+    void WriteGravity(float roll, float pitch);
+
+    engine::Ref<GameController> _gc;
+    FloorController* _fc = nullptr;
+    UIController* _ui = nullptr;
+    CatFluidController* _cat = nullptr;
+    std::vector<Route> _routes;
+
+    int _stage = 0;
+    int _floor = 0;
+    int _targetIndex = 0;
+    bool _falling = false;
+    bool _fellOnPurpose = false;
+    bool _attemptPending = true;
+    bool _resultRecorded = false;
+    bool _fallRecorded = false;
+    int _attempts = 0;
+    double _stageStart = 0;
+    double _progressTime = 0;
+    float _bestDistance = 0;
+
+    bool _fingerDown = false;
+    bool _fingerEnding = false;
+    engine::Vector2 _anchor;
+    engine::Vector2 _fingerPos;
+    int _tapStep = -1;
+    engine::Vector2 _tapPos;
+
+    std::vector<StageResult> _results;
+    int _falls = 0;
+    int _resets = 0;
+};
+
+}  // namespace pourpaw
