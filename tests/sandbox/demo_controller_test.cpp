@@ -142,19 +142,19 @@ TEST_F(SandboxTest, UpAndDownTurnTheOtherAxisAndBothAxesMoveTogether) {
 
 TEST_F(SandboxTest, GuidesFollowTheHeldDirections) {
     struct Case {
-        void (DemoController::*op)();
+        void (*op)(DemoController&);
         std::vector<bool> shown;  // right, left, up, down
     };
     const Case cases[] = {
-        {&DemoController::OnSwipeR, {true, false, false, false}},
-        {&DemoController::OnSwipeU, {true, false, true, false}},
-        {&DemoController::OnSwipeL, {false, true, true, false}},  // replaces right without a release
-        {&DemoController::OnSwipeD, {false, true, false, true}},
-        {&DemoController::OnSwipeHRelease, {false, false, false, true}},
-        {&DemoController::OnSwipeVRelease, {false, false, false, false}},
+        {[](DemoController& d) { d.OnSwipeR(); }, {true, false, false, false}},
+        {[](DemoController& d) { d.OnSwipeU(); }, {true, false, true, false}},
+        {[](DemoController& d) { d.OnSwipeL(); }, {false, true, true, false}},  // replaces right without a release
+        {[](DemoController& d) { d.OnSwipeD(); }, {false, true, false, true}},
+        {[](DemoController& d) { d.OnSwipeHRelease(); }, {false, false, false, true}},
+        {[](DemoController& d) { d.OnSwipeVRelease(); }, {false, false, false, false}},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
-        (demo->*cases[i].op)();
+        cases[i].op(*demo);
         EXPECT_EQ(GuidesShown(), cases[i].shown) << "case " << i;
     }
 }
