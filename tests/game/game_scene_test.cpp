@@ -2,6 +2,10 @@
 // played by swiping the floors.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+
 #include "cat/cat_fluid_controller.h"
 #include "game/game_controller.h"
 #include "platform/fluid/fluid_actor.h"
@@ -54,18 +58,49 @@ TEST_F(GameSceneTest, OpensStageOneAndStartsPlayWithoutErrors) {
 
 TEST_F(GameSceneTest, SwipingUpAndRightRunsTheCatThroughTheFirstFloor) {
     ASSERT_TRUE(w.StepUntil([&] { return fc->moveEnabled(); }, 5 * 60));
-    // Hold an up swipe (finger 200 px above where it went down) ...
+    // The finger held 200 px up and right of where it went down: the floors tilt towards
+    // the hole in the far right corner, and the cat collects the foods on the way.
     w.TouchDown({300, 500});
     w.Step();
-    w.TouchMove({300, 700});
-    bool lower = w.StepUntil([&] { return gc->nowFloor() == 2; }, 3 * 60);
-    // ... then up and right, towards the hole in the far right corner.
-    if (!lower) {
-        w.TouchMove({560, 700});
-        lower = w.StepUntil([&] { return gc->nowFloor() == 2; }, 8 * 60);
-    }
-    EXPECT_TRUE(lower) << "cat at " << CatCentre();
-    EXPECT_GE(gc->GetStarCount(), 1);
+    w.TouchMove({500, 700});
+    EXPECT_TRUE(w.StepUntil([&] { return gc->nowFloor() == 2; }, 10 * 60)) << "cat at " << CatCentre();
+    EXPECT_EQ(gc->GetStarCount(), 2);
+    EXPECT_FALSE(w.Find("/Stage1/Floor1/Blocks/Item1")->activeSelf() &&
+                 w.Find("/Stage1/Floor1/Blocks/Item2")->activeSelf());
+    EXPECT_TRUE(w.log().Errors().empty()) << w.log().Errors().front();
+}
+
+// Stage 1 from the egg to the dish: up and right into the hole of floor 1, down and left
+// onto the goal of floor 2; then the pan, the serve, the stars and Next.
+TEST_F(GameSceneTest, StageOneCanBePlayedToTheDishAndOnToStageTwo) {
+    ASSERT_TRUE(w.StepUntil([&] { return fc->moveEnabled(); }, 5 * 60));
+    const Vector2 origin{540, 900};
+    w.TouchDown(origin);
+    w.Step();
+    auto hold = [&](Vector2 offset, const std::function<bool()>& until, float seconds) {
+        w.TouchMove(origin + offset);
+        return w.StepUntil(until, static_cast<int>(seconds * 60));
+    };
+    ASSERT_TRUE(hold({200, 200}, [&] { return gc->nowFloor() == 2; }, 10)) << "cat at " << CatCentre();
+    w.StepSeconds(2);  // let it land
+    ASSERT_TRUE(hold({-200, -200}, [&] { return gc->isGoal(); }, 10)) << "cat at " << CatCentre();
+    w.TouchUp();
+    EXPECT_FALSE(gc->isFall());
+    int stars = gc->GetStarCount();
+    // Dropped onto the pan, rolled, served and scored.
+    ASSERT_TRUE(w.StepUntil([&] { return gc->isOnFlyingPan; }, 4 * 60)) << "cat at " << CatCentre();
+    ASSERT_TRUE(w.StepUntil([&] { return w.Find("/Canvas/Game/Next")->activeSelf(); }, 20 * 60));
+    EXPECT_TRUE(w.log().Contains("1:Show Result Star Count=" + std::to_string(stars)));
+    // The served cat lies on the dish.
+    Vector3 c = CatCentre();
+    Vector3 dish = w.Find("/Dish")->transform()->position();
+    EXPECT_LT(std::hypot(c.x - dish.x, c.z - dish.z), 3.0f) << "cat at " << c;
+    EXPECT_NEAR(c.y, dish.y + 0.5f, 1.0f) << "cat at " << c;
+
+    gc->OnButtonNext();
+    ASSERT_TRUE(w.StepUntil([&] { return fc->moveEnabled(); }, 12 * 60));
+    EXPECT_EQ(gc->NowStage(), 2);
+    EXPECT_EQ(fc->GetItemNum(), 4);
     EXPECT_TRUE(w.log().Errors().empty()) << w.log().Errors().front();
 }
 
