@@ -1,3 +1,5 @@
+// Built with the window back end only.
+#ifdef POURPAW_HAS_WINDOW
 #include "app/gl/desktop_input.h"
 
 #include <gtest/gtest.h>
@@ -68,3 +70,4 @@ TEST(DesktopInput, TiltFollowsTheKeysAndLevelsWhenReleased) {
 }
 
 }  // namespace
+#endif  // POURPAW_HAS_WINDOW

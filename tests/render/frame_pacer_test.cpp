@@ -1,3 +1,5 @@
+// Built with the window back end only.
+#ifdef POURPAW_HAS_WINDOW
 #include "app/gl/frame_pacer.h"
 
 #include <gtest/gtest.h>
@@ -37,3 +39,4 @@ TEST(FramePacer, ClockGoingBackwardsGivesAnEmptyFrame) {
 }
 
 }  // namespace
+#endif  // POURPAW_HAS_WINDOW

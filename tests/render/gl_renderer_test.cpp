@@ -1,4 +1,6 @@
 // The renderer on a real GL context: what reaches the pixels.
+// Built with the window back end only.
+#ifdef POURPAW_HAS_WINDOW
 #include "app/gl/renderer.h"
 
 #include <gtest/gtest.h>
@@ -201,3 +203,4 @@ TEST(GlRenderEs, ShadersCompileAsGlslEs300) {
 }
 
 }  // namespace
+#endif  // POURPAW_HAS_WINDOW

@@ -2,6 +2,8 @@
 // (Xvfb in CI) must write a picture that is not blank and shows the cat's colour where the
 // cat is. Where the cat is comes from the same scene run headless in this process for the
 // same game time: the simulation does not depend on what is drawn.
+// Built with the window back end only.
+#ifdef POURPAW_HAS_WINDOW
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,3 +120,4 @@ TEST(Screenshot, GameShowsTheCatInItsColourWhereTheCatIs) {
 }
 
 }  // namespace
+#endif  // POURPAW_HAS_WINDOW

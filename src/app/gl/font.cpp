@@ -2,9 +2,12 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
@@ -50,7 +53,14 @@ Font::Font() : _impl(new Impl{}) {}
 
 Font::~Font() {
     if (_texture) glDeleteTextures(1, &_texture);
+    Unmap();
     delete _impl;
+}
+
+void Font::Unmap() {
+    if (_data) munmap(const_cast<unsigned char*>(_data), _size);
+    _data = nullptr;
+    _size = 0;
 }
 
 bool Font::Load(std::string& error) {
@@ -59,6 +69,7 @@ bool Font::Load(std::string& error) {
         return false;
     }
     const char* queries[] = {"IPAGothic:lang=ja", "sans-serif:lang=ja", "sans-serif"};
+    std::vector<std::string> candidates;
     for (const char* q : queries) {
         FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(q));
         FcConfigSubstitute(nullptr, pat, FcMatchPattern);
@@ -71,23 +82,38 @@ bool Font::Load(std::string& error) {
         std::string path;
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
         FcPatternDestroy(match);
-        if (!path.empty() && LoadFile(path, error)) return true;
+        if (!path.empty()) candidates.push_back(path);
     }
+    // Only the file names are needed: fontconfig's caches go (a few megabytes).
+    FcFini();
+    for (const std::string& path : candidates)
+        if (LoadFile(path, error)) return true;
     if (error.empty()) error = "fontconfig found no usable font (install fonts-ipafont-gothic)";
     return false;
 }
 
 bool Font::LoadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Mapped, not read: only the glyphs drawn are ever paged in.
+    Unmap();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) {
+        if (fd >= 0) close(fd);
         error = path + ": cannot open";
         return false;
     }
-    _file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    int offset = stbtt_GetFontOffsetForIndex(_file.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&_impl->info, _file.data(), offset)) {
+    void* map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) {
+        error = path + ": cannot map";
+        return false;
+    }
+    _data = static_cast<const unsigned char*>(map);
+    _size = static_cast<size_t>(st.st_size);
+    int offset = stbtt_GetFontOffsetForIndex(_data, 0);
+    if (offset < 0 || !stbtt_InitFont(&_impl->info, _data, offset)) {
         error = path + ": not a TrueType font";
-        _file.clear();
+        Unmap();
         return false;
     }
     _path = path;
@@ -109,7 +135,7 @@ const Glyph& Font::Get(char32_t cp) {
     auto it = _glyphs.find(cp);
     if (it != _glyphs.end()) return it->second;
     Glyph g;
-    if (!_file.empty()) {
+    if (_data) {
         int index = stbtt_FindGlyphIndex(&_impl->info, static_cast<int>(cp));
         int adv, lsb;
         stbtt_GetGlyphHMetrics(&_impl->info, index, &adv, &lsb);
@@ -153,7 +179,7 @@ const Glyph& Font::Get(char32_t cp) {
 }
 
 float Font::Kern(char32_t a, char32_t b) const {
-    if (_file.empty()) return 0;
+    if (!_data) return 0;
     return stbtt_GetCodepointKernAdvance(&_impl->info, static_cast<int>(a), static_cast<int>(b)) * _scale;
 }
 

@@ -46,10 +46,13 @@ public:
     void Flush();
 
 private:
+    void Unmap();
+
     struct Impl;
     Impl* _impl = nullptr;
     std::string _path;
-    std::vector<unsigned char> _file;
+    const unsigned char* _data = nullptr;  // the font file, mapped
+    size_t _size = 0;
     std::unordered_map<char32_t, Glyph> _glyphs;
     std::vector<unsigned char> _atlas;
     int _atlasSize = 1024;
