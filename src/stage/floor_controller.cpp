@@ -2,6 +2,7 @@
 #include "stage/floor_controller.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "cat/collision_controller.h"
@@ -45,6 +46,16 @@ namespace {
 
 // The engine reports angles in [0, 360); the tilt works on signed angles.
 float Signed(float a) { return a > 180.0f ? a - 360.0f : a; }
+
+// "<a><x><b><y><c>" into the text, rewritten every fixed step without allocating once the
+// text has grown to its length.
+void WriteGyroText(Text* text, const char* a, float x, const char* b, float y, const char* c, int decimals) {
+    char nx[64], ny[64], line[256];
+    TextFormat::Fixed(nx, sizeof nx, x, decimals);
+    TextFormat::Fixed(ny, sizeof ny, y, decimals);
+    std::snprintf(line, sizeof line, "%s%s%s%s%s", a, nx, b, ny, c);
+    text->text.assign(line);
+}
 
 }  // namespace
 
@@ -188,8 +199,7 @@ void FloorController::UpdateMoveFloor() {
 void FloorController::UpdateMoveFloorGyro() {
     if (!_moveEnabled) return;
     Vector3 g = Input::gyroGravity();
-    if (_textGyro01)
-        _textGyro01->text = "傾き値:X=" + TextFormat::Fixed(g.x, 2) + ", Y=" + TextFormat::Fixed(g.y, 2);
+    if (_textGyro01) WriteGyroText(_textGyro01, "傾き値:X=", g.x, ", Y=", g.y, "", 2);
     // Proportional targets outside a dead zone around the reference, limited to ±15°.
     float bx = _baseGyro.x, by = _baseGyro.y;
     float c = 0;
@@ -215,9 +225,7 @@ void FloorController::UpdateMoveFloorGyro() {
         Quaternion target = Quaternion::Euler(e, 0, c);
         SetFloorlocalRotation(Quaternion::RotateTowards(floor1->localRotation(), target, TILT_STEP));
     }
-    if (_textGyro02)
-        _textGyro02->text =
-            "角度:X=" + TextFormat::Fixed(Signed(read.z), 1) + "度, Y=" + TextFormat::Fixed(Signed(read.x), 1) + "度";
+    if (_textGyro02) WriteGyroText(_textGyro02, "角度:X=", Signed(read.z), "度, Y=", Signed(read.x), "度", 1);
 }
 
 void FloorController::OnSwipeR() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cat/allocation_counter.h"
 #include "input/touch_util.h"
 #include "stage/floor_controller.h"
 #include "support/test_world.h"
@@ -139,6 +140,14 @@ TEST_F(TouchControllerTest, TitleTouchLeavesForTheGameAndSwitchesTouchOff) {
     EXPECT_EQ(tc->touchType(), DefineSet::ScreenType::Game);
     EXPECT_FALSE(tc->isTouchEnabled());
     EXPECT_EQ(H(), 0);
+}
+
+TEST_F(TouchControllerTest, HeldTouchAllocatesNothingPerFrame) {
+    Drag({200, 300}, {300, -200});
+    pourpaw::testing::AllocationCounter count;
+    for (int i = 0; i < 50; ++i) tc->ManageTouch();
+    EXPECT_EQ(count.Allocations(), 0u);
+    EXPECT_EQ(H(), 1);
 }
 
 TEST(TouchUtil, ReadsThePrimaryTouch) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cat/allocation_counter.h"
 #include "platform/ui.h"
 #include "stage/dish_food.h"
 #include "stage/obstacle.h"
@@ -385,6 +386,22 @@ TEST_F(FloorControllerGyroTest, TextsShowReadingsAndStayWhenDisabled) {
     fc->UpdateMoveFloorGyro();
     EXPECT_EQ(t1->text, "傾き値:X=0.12, Y=-0.50");
     EXPECT_EQ(Rot(), before);
+}
+
+TEST_F(FloorControllerGyroTest, StepsAllocateNothing) {
+    w.SetGravity({0.3f, -0.2f, -0.9f});
+    fc->UpdateMoveFloorGyro();  // the texts grow to their length once
+    {
+        pourpaw::testing::AllocationCounter count;
+        for (int i = 0; i < 50; ++i) fc->UpdateMoveFloorGyro();
+        EXPECT_EQ(count.Allocations(), 0u);
+    }
+    fc->SetSwipeMode(true);
+    fc->OnSwipeL();
+    fc->OnSwipeU();
+    pourpaw::testing::AllocationCounter count;
+    for (int i = 0; i < 50; ++i) fc->UpdateMoveFloor();
+    EXPECT_EQ(count.Allocations(), 0u);
 }
 
 TEST_F(FloorControllerGyroTest, TheFixedStepRunsTheSelectedMode) {
