@@ -286,7 +286,12 @@ void FluidSolver::Substep(float dt, float f0, float f1) {
     for (ColliderState& c : _colliders) {
         c.before = Interpolate(c.from, c.to, f0);
         c.now = Interpolate(c.from, c.to, f1);
+        // Swept bounds: a collider that jumps (a pan put on its circle in one frame) still
+        // meets the particles in the space it swept through.
+        Vector3 lo0, hi0;
+        c.before.Bounds(&lo0, &hi0);
         c.now.Bounds(&c.lo, &c.hi);
+        for (int a = 0; a < 3; ++a) c.lo[a] = std::min(c.lo[a], lo0[a]), c.hi[a] = std::max(c.hi[a], hi0[a]);
         for (auto [shape, frame] : {std::pair{&c.before, &c.beforeFrame}, std::pair{&c.now, &c.nowFrame}}) {
             const Quaternion& q = shape->pose.rotation;
             *frame = {shape->pose.position, q * Vector3::right(), q * Vector3::up(), q * Vector3::forward()};
@@ -353,10 +358,12 @@ void FluidSolver::FindCandidates(float reach) {
             if (hx < s.lo.x || lx > s.hi.x || hy < s.lo.y || ly > s.hi.y || hz < s.lo.z || lz > s.hi.z) continue;
             // The exact distance once per substep spares the iterations the far particles
             // inside a tilted floor's bounds.
-            Vector3 nrm, from{_x[k], _y[k], _z[k]}, to{_px[k], _py[k], _pz[k]};
-            float move = (to - from).magnitude();
-            float d = std::min(s.before.SignedDistanceLocal(s.beforeFrame.ToLocal(from), &nrm),
-                               s.now.SignedDistanceLocal(s.nowFrame.ToLocal(to), &nrm));
+            // The move relative to the collider counts, so a collider sweeping past a resting
+            // particle is still tested against it.
+            Vector3 nrm;
+            Vector3 a = s.beforeFrame.ToLocal({_x[k], _y[k], _z[k]}), b = s.nowFrame.ToLocal({_px[k], _py[k], _pz[k]});
+            float move = (b - a).magnitude();
+            float d = std::min(s.before.SignedDistanceLocal(a, &nrm), s.now.SignedDistanceLocal(b, &nrm));
             if (d > reach + move) continue;
             _cand.push_back(static_cast<std::uint32_t>(c));
         }
@@ -522,26 +529,35 @@ void FluidSolver::ProjectColliders(bool friction) {
             Vector3 local = c.nowFrame.ToLocal(p);
             Vector3 ln;
             float pen;  // how far the particle must move along ln (collider frame) to be clear
-            float d = c.now.SignedDistanceLocal(local, &ln) - radius;
             if (c.now.kind == ShapeKind::Box) {
                 Vector3 ex = c.now.halfExtents + Vector3{radius, radius, radius};
                 Vector3 a = c.beforeFrame.ToLocal({_x[k], _y[k], _z[k]});
                 bool startedOutside = std::fabs(a.x) > ex.x || std::fabs(a.y) > ex.y || std::fabs(a.z) > ex.z;
-                int axis;
-                float side;
-                if (startedOutside && BoxEntry(a, local, ex, &axis, &side)) {
-                    // Came in (or through) from outside: leave by the face it entered, never the far one.
-                    pen = side * ex[axis] - local[axis];
-                    pen = side > 0 ? std::max(pen, 0.0f) : std::min(pen, 0.0f);
-                    ln = Vector3::zero();
-                    ln[axis] = side;
-                    pen = std::fabs(pen);
-                    if (pen <= 0) continue;
+                int axis = 0;
+                float side = 1;
+                if (startedOutside) {
+                    // Came in (or through) from outside: leave by the face it entered.
+                    if (!BoxEntry(a, local, ex, &axis, &side)) continue;
                 } else {
-                    if (d >= 0) continue;
-                    pen = -d;
+                    // Already touching at the substep start: leave by the face nearest to where
+                    // it was then, not the one nearest now; a hard shove deep into a thin plate
+                    // must not push it out of the far side.
+                    Vector3 an;
+                    (void)c.now.SignedDistanceLocal(a, &an);
+                    axis = std::fabs(an.x) > 0.5f ? 0 : (std::fabs(an.y) > 0.5f ? 1 : 2);
+                    side = an[axis] < 0 ? -1.0f : 1.0f;
+                    // Out of the box on another axis now: nothing to push.
+                    bool outside = false;
+                    for (int o = 0; o < 3; ++o) outside |= o != axis && std::fabs(local[o]) > ex[o];
+                    if (outside) continue;
                 }
+                pen = side * ex[axis] - local[axis];
+                if (pen * side <= 0) continue;
+                pen = std::fabs(pen);
+                ln = Vector3::zero();
+                ln[axis] = side;
             } else {
+                float d = c.now.SignedDistanceLocal(local, &ln) - radius;
                 if (d >= 0) continue;
                 pen = -d;
             }

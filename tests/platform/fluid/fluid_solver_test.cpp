@@ -106,6 +106,37 @@ TEST(FluidSolver, NoTunnellingThroughThinFloorsAtFullTiltOrAfterATwentyUnitDrop)
     }
 }
 
+TEST(FluidSolver, AContainerThatJumpsInOneStepKeepsTheBodyInside) {
+    // A pan with rims teleported sideways (as a roll that starts anywhere on its circle):
+    // the rims sweep the particles along and nothing is shoved out through the thin bottom.
+    FluidWorld w({0, 0.8f, 0}, 1.0f, 0.45f);
+    w.Start();
+    GameObject* pan = w.engine.CreateObject("Pan");
+    auto part = [&](const char* name, Vector3 pos, Vector3 size) {
+        GameObject* go = w.engine.CreateObject(name, pan->transform());
+        go->transform()->SetLocalPosition(pos);
+        go->AddComponent<BoxCollider>()->size = size;
+    };
+    part("Bottom", {0, -0.1f, 0}, {2.4f, 0.2f, 2.4f});
+    part("RimRight", {1.3f, 0.5f, 0}, {0.2f, 1.0f, 2.8f});
+    part("RimLeft", {-1.3f, 0.5f, 0}, {0.2f, 1.0f, 2.8f});
+    part("RimFar", {0, 0.5f, 1.3f}, {2.8f, 1.0f, 0.2f});
+    part("RimNear", {0, 0.5f, -1.3f}, {2.8f, 1.0f, 0.2f});
+    w.Run(100);  // settled in the pan
+    // The pan jumps 1.5 sideways in single steps, back and forth.
+    int escaped = 0;
+    for (int jump = 0; jump < 6; ++jump) {
+        pan->transform()->SetPosition({jump % 2 == 0 ? 1.5f : 0.0f, 0, 0});
+        w.Run(15);
+        for (int i : w.actor->solverIndices()) {
+            Vector3 p = pan->transform()->InverseTransformPoint(w.solver->ToWorld(w.solver->positions()[static_cast<std::size_t>(i)]));
+            if (std::fabs(p.x) > 1.2f || std::fabs(p.z) > 1.2f || p.y < -0.01f) ++escaped;
+        }
+    }
+    EXPECT_EQ(escaped, 0);
+    EXPECT_TRUE(w.AllFinite());
+}
+
 TEST(FluidSolver, ContactDistanceSignAndTriggerVersusSolid) {
     FluidWorld w({0, 1.2f, 0});
     w.Start();
