@@ -67,9 +67,7 @@ public:
     int Run(engine::Engine& engine, const Options& options) override;
 };
 
-static void Mark(const char* what) { rusage ru{}; getrusage(RUSAGE_SELF, &ru); std::fprintf(stderr, "MARK %s %.0f ms rss %.1f MB\n", what, Ms(Clock::now() - g_programStart), ru.ru_maxrss / 1024.0); }
 int WindowBackEnd::Run(engine::Engine& engine, const Options& options) {
-    Mark("run");
     glfwSetErrorCallback(OnGlfwError);
     if (!glfwInit()) {
         std::fprintf(stderr, "pourpaw: no window system (is DISPLAY set?); run with --headless\n");
@@ -94,8 +92,8 @@ int WindowBackEnd::Run(engine::Engine& engine, const Options& options) {
     glfwSetWindowIconifyCallback(window, OnIconify);
     glfwSetKeyCallback(window, OnKey);
     glfwMakeContextCurrent(window);
-    Mark("window");
     glfwSwapInterval(1);
+    const double windowMs = Ms(Clock::now() - g_programStart);
 
     int exitCode = 0;
     {
@@ -109,7 +107,7 @@ int WindowBackEnd::Run(engine::Engine& engine, const Options& options) {
             return 1;
         }
 
-        Mark("renderer");
+        const double rendererMs = Ms(Clock::now() - g_programStart);
         // The scene was laid out for the requested size; if the window system gave another,
         // start the scene again so that its layout sees the real screen.
         int fbw = 0, fbh = 0;
@@ -171,7 +169,6 @@ int WindowBackEnd::Run(engine::Engine& engine, const Options& options) {
             Clock::time_point t0 = Clock::now();
             engine.Frame(static_cast<float>(dt));
             Clock::time_point t1 = Clock::now();
-            if (firstFrameMs < 0) Mark("sim");
             try {
                 renderer->Draw(engine, fbw, fbh);
             } catch (const std::exception& e) {
@@ -181,7 +178,7 @@ int WindowBackEnd::Run(engine::Engine& engine, const Options& options) {
             }
             if (stats) glFinish();
             Clock::time_point t2 = Clock::now();
-            if (firstFrameMs < 0) { firstFrameMs = Ms(t2 - g_programStart); Mark("frame"); }
+            if (firstFrameMs < 0) firstFrameMs = Ms(t2 - g_programStart);
             simMs.push_back(Ms(t1 - t0));
             renderMs.push_back(Ms(t2 - t1));
             glfwSwapBuffers(window);
@@ -203,8 +200,8 @@ int WindowBackEnd::Run(engine::Engine& engine, const Options& options) {
             getrusage(RUSAGE_SELF, &ru);
             std::fprintf(stderr,
                          "pourpaw: %zu frames at %d x %d: simulation median %.2f ms, rendering median %.2f ms, "
-                         "first frame %.0f ms after start, peak memory %.1f MB\n",
-                         simMs.size(), fbw, fbh, Median(simMs), Median(renderMs), firstFrameMs,
+                         "first frame %.0f ms after start (window %.0f ms, renderer %.0f ms), peak memory %.1f MB\n",
+                         simMs.size(), fbw, fbh, Median(simMs), Median(renderMs), firstFrameMs, windowMs, rendererMs,
                          static_cast<double>(ru.ru_maxrss) / 1024.0);
         }
     }
