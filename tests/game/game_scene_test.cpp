@@ -70,6 +70,32 @@ TEST_F(GameSceneTest, SwipingUpAndRightRunsTheCatThroughTheFirstFloor) {
     EXPECT_TRUE(w.log().Errors().empty()) << w.log().Errors().front();
 }
 
+// A food item hides itself while its idle period runs; after the Reset button the same item
+// can be collected again.
+TEST_F(GameSceneTest, ItemCollectedBeforeAResetCanBeCollectedAgain) {
+    ASSERT_TRUE(w.StepUntil([&] { return fc->moveEnabled(); }, 5 * 60));
+    auto runDiagonal = [&](int times) {
+        w.TouchDown({300, 500});
+        w.Step();
+        w.TouchMove({500, 700});
+        return w.StepUntil([&] { return w.log().Count("Get Item=1") == times; }, 8 * 60);
+    };
+    ASSERT_TRUE(runDiagonal(1));
+    w.StepSeconds(2.5f);  // the item has spun away and hidden itself
+    ASSERT_FALSE(w.Find("/Stage1/Floor1/Blocks/Item1")->activeSelf());
+    w.TouchUp();
+    w.Step();
+    // The Reset button, bottom left (canvas scaled by width: 1080 / 750).
+    w.TouchDown({180, 130});
+    w.Step();
+    w.TouchUp();
+    w.Step();
+    ASSERT_TRUE(w.Find("/Stage1/Floor1/Blocks/Item1")->activeSelf());
+    EXPECT_EQ(gc->GetStarCount(), 0);
+    EXPECT_TRUE(runDiagonal(2)) << "cat at " << CatCentre();
+    EXPECT_EQ(gc->stageItemGetList()[0], true);
+}
+
 // Stage 1 from the egg to the dish: up and right into the hole of floor 1, down and left
 // onto the goal of floor 2; then the pan, the serve, the stars and Next.
 TEST_F(GameSceneTest, StageOneCanBePlayedToTheDishAndOnToStageTwo) {

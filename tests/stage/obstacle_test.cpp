@@ -125,6 +125,20 @@ TEST_F(ObstacleTest, IdlePeriodEndsWhileTheBlockIsHidden) {
     EXPECT_EQ(ep.enter, 2);
 }
 
+TEST_F(ObstacleTest, IdlePeriodThatBeginsWhileHiddenAlsoEnds) {
+    Load(0.5f);
+    SolverStep(1);
+    o->gameObject()->SetActive(false);
+    SolverStep(0);  // the hidden block's contact ends: the idle period starts while it is hidden
+    EXPECT_EQ(ep.exit, 1);
+    EXPECT_TRUE(o->isCollisionIdle());
+    w.StepSeconds(1.0f);
+    o->Reset();
+    EXPECT_FALSE(o->isCollisionIdle());
+    SolverStep(1);
+    EXPECT_EQ(ep.enter, 2);
+}
+
 TEST_F(ObstacleTest, IdlePeriodGoesOnForWhatIsLeftWhenShownEarly) {
     Load(1.0f);
     SolverStep(1);
