@@ -372,28 +372,32 @@ void FluidSolver::FindCandidates(float reach) {
 }
 
 namespace {
-// Kernel terms of one pair. Pairs that drifted past h (or sit on top of each other) get
-// zeros: t is 0 there.
-inline void PairKernel(float dx, float dy, float dz, float h, float h2, float poly6, float spikyRest, float negK,
-                       float invWq, float* w, float* s, float* c) {
-    float r2 = dx * dx + dy * dy + dz * dz;
+// Kernel terms of one pair: the offset (dx, dy, dz) becomes the constraint gradient
+// (∇W / ρ₀, in place), plus its squared length, the kernel weight and the tensile term.
+// Pairs that drifted past h (or sit on top of each other) get zeros: t is 0 there.
+inline void PairKernel(float* dx, float* dy, float* dz, float h, float h2, float poly6, float spikyRest,
+                       float negK, float invWq, float* w, float* g2, float* c) {
+    float r2 = *dx * *dx + *dy * *dy + *dz * *dz;
     bool inside = (r2 < h2) & (r2 > 1e-18f);
     float d = inside ? h2 - r2 : 0.0f;
     float wv = poly6 * d * d * d;
     float r = std::sqrt(inside ? r2 : h2);
     float t = h - r;
+    float s = spikyRest * t * t / r;
     float q = wv * invWq;
     q = q * q;
+    float gx = *dx * s, gy = *dy * s, gz = *dz * s;
+    *dx = gx, *dy = gy, *dz = gz;
     *w = wv;
-    *s = spikyRest * t * t / r;
+    *g2 = gx * gx + gy * gy + gz * gz;
     *c = negK * q * q;
 }
 
 // All pairs at once. With SSE, four pairs per instruction: the same operations in the same
 // order, each correctly rounded (sqrt and division included), so the results are bit for bit
 // those of the scalar form.
-void PairKernels(const float* pdx, const float* pdy, const float* pdz, float* pw, float* ps, float* pc,
-                 std::size_t pairs, float h, float poly6, float spikyRest, float k, float invWq) {
+void PairKernels(float* pdx, float* pdy, float* pdz, float* pw, float* pg2, float* pc, std::size_t pairs, float h,
+                 float poly6, float spikyRest, float k, float invWq) {
     const float h2 = h * h, negK = -k;
     std::size_t e = 0;
 #if defined(__SSE2__)
@@ -407,14 +411,20 @@ void PairKernels(const float* pdx, const float* pdy, const float* pdz, float* pw
         __m128 w = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(vpoly, d), d), d);
         __m128 r = _mm_sqrt_ps(_mm_or_ps(_mm_and_ps(inside, r2), _mm_andnot_ps(inside, vh2)));
         __m128 t = _mm_sub_ps(vh, r);
+        __m128 s = _mm_div_ps(_mm_mul_ps(_mm_mul_ps(vspiky, t), t), r);
         __m128 q = _mm_mul_ps(w, vinvWq);
         q = _mm_mul_ps(q, q);
+        __m128 gx = _mm_mul_ps(dx, s), gy = _mm_mul_ps(dy, s), gz = _mm_mul_ps(dz, s);
+        _mm_storeu_ps(pdx + e, gx);
+        _mm_storeu_ps(pdy + e, gy);
+        _mm_storeu_ps(pdz + e, gz);
         _mm_storeu_ps(pw + e, w);
-        _mm_storeu_ps(ps + e, _mm_div_ps(_mm_mul_ps(_mm_mul_ps(vspiky, t), t), r));
+        _mm_storeu_ps(pg2 + e, _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)), _mm_mul_ps(gz, gz)));
         _mm_storeu_ps(pc + e, _mm_mul_ps(_mm_mul_ps(vnegK, q), q));
     }
 #endif
-    for (; e < pairs; ++e) PairKernel(pdx[e], pdy[e], pdz[e], h, h2, poly6, spikyRest, negK, invWq, pw + e, ps + e, pc + e);
+    for (; e < pairs; ++e)
+        PairKernel(pdx + e, pdy + e, pdz + e, h, h2, poly6, spikyRest, negK, invWq, pw + e, pg2 + e, pc + e);
 }
 }  // namespace
 
@@ -423,13 +433,13 @@ void FluidSolver::SolveDensity() {
     const std::uint32_t* off = _grid.offsets();
     const std::uint32_t* nb = _grid.indices();
     const std::size_t pairs = _grid.pairCount();
-    for (auto* v : {&_pairDx, &_pairDy, &_pairDz, &_pairW, &_pairScale, &_pairCorr})
+    for (auto* v : {&_pairDx, &_pairDy, &_pairDz, &_pairW, &_pairGrad2, &_pairCorr})
         if (v->size() < pairs) v->resize(pairs);
     float* pdx = _pairDx.data();
     float* pdy = _pairDy.data();
     float* pdz = _pairDz.data();
     float* pw = _pairW.data();
-    float* ps = _pairScale.data();
+    float* pg2 = _pairGrad2.data();
     float* pc = _pairCorr.data();
     const float* px = _px.data();
     const float* py = _py.data();
@@ -442,8 +452,8 @@ void FluidSolver::SolveDensity() {
             pdx[e] = xi - px[j], pdy[e] = yi - py[j], pdz[e] = zi - pz[j];
         }
     }
-    // 2. Kernel terms per pair.
-    PairKernels(pdx, pdy, pdz, pw, ps, pc, pairs, _h, _poly6, _spiky * _invRest, artificialPressure, 1.0f / _wDeltaQ);
+    // 2. Kernel terms per pair; the offsets turn into gradients.
+    PairKernels(pdx, pdy, pdz, pw, pg2, pc, pairs, _h, _poly6, _spiky * _invRest, artificialPressure, 1.0f / _wDeltaQ);
     const float h2 = _h2, poly6 = _poly6;
     // 3. Density and constraint gradients, each pair adding to both ends.
     float* rho = _lambda.data();
@@ -457,9 +467,7 @@ void FluidSolver::SolveDensity() {
         float rhoI = 0, gxI = 0, gyI = 0, gzI = 0, s2I = 0;
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
             std::uint32_t j = nb[e];
-            float g = ps[e], w = pw[e];
-            float ux = g * pdx[e], uy = g * pdy[e], uz = g * pdz[e];
-            float g2 = ux * ux + uy * uy + uz * uz;
+            float w = pw[e], ux = pdx[e], uy = pdy[e], uz = pdz[e], g2 = pg2[e];
             rhoI += w, gxI += ux, gyI += uy, gzI += uz, s2I += g2;
             rho[j] += w, gx[j] -= ux, gy[j] -= uy, gz[j] -= uz, sum2[j] += g2;
         }
@@ -480,7 +488,7 @@ void FluidSolver::SolveDensity() {
         float ax = 0, ay = 0, az = 0;
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
             std::uint32_t j = nb[e];
-            float f = (li + lambda[j] + pc[e]) * ps[e];
+            float f = li + lambda[j] + pc[e];
             float dx = pdx[e] * f, dy = pdy[e] * f, dz = pdz[e] * f;
             ax += dx, ay += dy, az += dz;
             gx[j] -= dx, gy[j] -= dy, gz[j] -= dz;
@@ -756,7 +764,7 @@ std::size_t FluidSolver::MemoryBytes() const {
                          _pz.capacity() + _vx.capacity() + _vy.capacity() + _vz.capacity() + _w.capacity() +
                          _rx.capacity() + _ry.capacity() + _rz.capacity() + _lambda.capacity() + _dx.capacity() +
                          _dy.capacity() + _dz.capacity() + _sum2.capacity() + _invMasses.capacity() +
-                         _pairScale.capacity() + _pairCorr.capacity() + _pairDx.capacity() + _pairDy.capacity() +
+                         _pairGrad2.capacity() + _pairCorr.capacity() + _pairDx.capacity() + _pairDy.capacity() +
                          _pairDz.capacity() + _pairW.capacity();
     return floats * sizeof(float) + (_positions.capacity() + _velocities.capacity()) * sizeof(Vector4) +
            _rest.capacity() * sizeof(Vector3) + _active.capacity() + _groupOf.capacity() * 2 + _g.capacity() * 2 +

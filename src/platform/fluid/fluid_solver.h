@@ -187,8 +187,8 @@ private:
     std::vector<float> _rx, _ry, _rz;    // rest shape
     std::vector<std::uint16_t> _g;       // group
     std::vector<float> _lambda, _dx, _dy, _dz, _sum2;
-    // Per neighbour pair, for one iteration: offset, kernel, gradient factor, tensile term.
-    std::vector<float> _pairDx, _pairDy, _pairDz, _pairW, _pairScale, _pairCorr;
+    // Per neighbour pair, for one iteration: offset (then gradient), kernel, squared gradient, tensile term.
+    std::vector<float> _pairDx, _pairDy, _pairDz, _pairW, _pairGrad2, _pairCorr;
     std::vector<std::uint32_t> _candStart, _cand;  // per slot: nearby solid colliders (CSR)
     NeighbourGrid _grid;
 
