@@ -36,8 +36,7 @@ FluidRenderer kDefaultFluidLook;
 
 }  // namespace
 
-Renderer::Renderer(std::filesystem::path artDir, GlslDialect dialect)
-    : _artDir(std::move(artDir)), _textures(_artDir) {
+Renderer::Renderer(const std::filesystem::path& artDir, GlslDialect dialect) : _textures(artDir) {
     _mesh.Build("mesh", dialect, shaders::kMeshVertex, shaders::kMeshFragment);
     _splat.Build("fluid splat", dialect, shaders::kSplatVertex, shaders::kSplatFragment);
     _fluid.Build("fluid surface", dialect, shaders::kFullscreenVertex, shaders::kFluidFragment);
@@ -271,7 +270,7 @@ void Renderer::Draw(Engine& engine, int width, int height) {
             DrawMeshes(_transparent, viewProj, camPos, cam->ambientColor);
             glDepthMask(GL_TRUE);
         }
-        DrawEffects(view, viewProj);
+        DrawEffects(viewProj);
     }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -440,8 +439,7 @@ void Renderer::DrawFluids(const Matrix4x4& view, const Matrix4x4& proj) {
     }
 }
 
-void Renderer::DrawEffects(const Matrix4x4& view, const Matrix4x4& viewProj) {
-    (void)view;
+void Renderer::DrawEffects(const Matrix4x4& viewProj) {
     Camera* cam = Camera::main();
     Vector3 right = cam->transform()->right(), up = cam->transform()->up();
     bool any = false;

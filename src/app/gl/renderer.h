@@ -25,7 +25,6 @@ class MeshRenderer;
 class FluidActor;
 class FluidRenderer;
 class GameObject;
-class Text;
 struct Rect;
 }  // namespace engine
 
@@ -42,7 +41,7 @@ class Renderer {
 public:
     // Needs a current GL 3.3 (or ES 3.0) context. Throws std::runtime_error when a shader
     // does not build.
-    Renderer(std::filesystem::path artDir, GlslDialect dialect = GlslDialect::Desktop330);
+    Renderer(const std::filesystem::path& artDir, GlslDialect dialect = GlslDialect::Desktop330);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -76,7 +75,7 @@ private:
     void DrawMeshes(const std::vector<Drawable>& list, const engine::Matrix4x4& viewProj, engine::Vector3 cameraPos,
                     engine::Color ambient);
     void DrawFluids(const engine::Matrix4x4& view, const engine::Matrix4x4& proj);
-    void DrawEffects(const engine::Matrix4x4& view, const engine::Matrix4x4& viewProj);
+    void DrawEffects(const engine::Matrix4x4& viewProj);
     void DrawInterface(engine::Engine& engine);
     GpuMesh& Upload(engine::Mesh& mesh);
 
@@ -89,7 +88,6 @@ private:
     void SetBatch(GLuint texture, int mode, float edge);
     void FlushBatch();
 
-    std::filesystem::path _artDir;
     Textures _textures;
     Font _font;
     bool _fontLoaded = false;
