@@ -383,16 +383,30 @@ TEST_F(DataReaderWriterTest, SavesKilledAtRandomMomentsNeverLeaveADamagedFile) {
     std::mt19937 rng(12345);
     int sawNewer = 0;
     for (int round = 0; round < 25; ++round) {
+        // The child reports its first finished save through a pipe, so that every kill lands
+        // in the middle of later saves however slow the machine is.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             for (int v = 1;; ++v) {
                 r->version = v;
                 store->Save("MainData");
+                if (v == 1) {
+                    char one = 1;
+                    if (::write(ready[1], &one, 1) != 1) ::_exit(1);
+                    ::close(ready[1]);
+                }
             }
         }
+        ::close(ready[1]);
+        char got = 0;
+        ASSERT_EQ(::read(ready[0], &got, 1), 1);
+        ::close(ready[0]);
         std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(200, 3000)(rng)));
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         std::string text;
@@ -400,7 +414,7 @@ TEST_F(DataReaderWriterTest, SavesKilledAtRandomMomentsNeverLeaveADamagedFile) {
         auto loaded = RecordFields<PlayerRecord>::Get().Read(text);
         sawNewer += loaded.version > 0;
     }
-    EXPECT_GT(sawNewer, 0) << "the children did get to write";
+    EXPECT_EQ(sawNewer, 25) << "every child finished one save before it was killed";
 }
 
 }  // namespace
