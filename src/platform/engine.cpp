@@ -220,20 +220,28 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::FixedStep() {
-    _time.inFixedStep = true;
-    float saved = _time.deltaTime;
-    _time.deltaTime = _time.fixedDeltaTime;
+// Calls fn on every live component of the active objects that existed when the pass began
+// (objects made during the pass wait for the next one).
+template <class F>
+void Engine::ForEachLiveComponent(F&& fn) {
     size_t n = _objects.size();
     for (size_t i = 0; i < n && i < _objects.size(); ++i) {
         GameObject* go = _objects[i].get();
         if (!go->_activeInHierarchy) continue;
         for (size_t k = 0; k < go->_components.size(); ++k) {
             Component* c = go->_components[k].get();
-            if (c->_started && c->_live && c->_enabled && !c->_destroyed)
-                Guarded(c, "OnFixedUpdate", [c] { c->OnFixedUpdate(); });
+            if (c->_live && c->_enabled && !c->_destroyed) fn(c);
         }
     }
+}
+
+void Engine::FixedStep() {
+    _time.inFixedStep = true;
+    float saved = _time.deltaTime;
+    _time.deltaTime = _time.fixedDeltaTime;
+    ForEachLiveComponent([](Component* c) {
+        if (c->_started) Guarded(c, "OnFixedUpdate", [c] { c->OnFixedUpdate(); });
+    });
     for (size_t i = 0; i < _fixedSystems.size(); ++i) _fixedSystems[i].second->FixedStep(_time.fixedDeltaTime);
     float unscaledStep = _time.timeScale > 0 ? _time.fixedDeltaTime / _time.timeScale : _time.fixedDeltaTime;
     _tweens->Step(TweenUpdate::Fixed, _time.fixedDeltaTime, unscaledStep);
@@ -242,29 +250,15 @@ void Engine::FixedStep() {
 }
 
 void Engine::UpdateComponents() {
-    size_t n = _objects.size();
-    for (size_t i = 0; i < n && i < _objects.size(); ++i) {
-        GameObject* go = _objects[i].get();
-        if (!go->_activeInHierarchy) continue;
-        for (size_t k = 0; k < go->_components.size(); ++k) {
-            Component* c = go->_components[k].get();
-            if (c->_started && c->_live && c->_enabled && !c->_destroyed)
-                Guarded(c, "OnUpdate", [c] { c->OnUpdate(); });
-        }
-    }
+    ForEachLiveComponent([](Component* c) {
+        if (c->_started) Guarded(c, "OnUpdate", [c] { c->OnUpdate(); });
+    });
 }
 
 void Engine::StepRoutines() {
-    size_t n = _objects.size();
-    for (size_t i = 0; i < n && i < _objects.size(); ++i) {
-        GameObject* go = _objects[i].get();
-        if (!go->_activeInHierarchy) continue;
-        for (size_t k = 0; k < go->_components.size(); ++k) {
-            Component* c = go->_components[k].get();
-            if (!c->_routines.Empty() && c->_live && !c->_destroyed)
-                c->_routines.Step(c, _time.sinceStart, _time.frameCount);
-        }
-    }
+    ForEachLiveComponent([this](Component* c) {
+        if (!c->_routines.Empty()) c->_routines.Step(c, _time.sinceStart, _time.frameCount);
+    });
 }
 
 void Engine::Frame(float unscaledDelta) {

@@ -124,6 +124,8 @@ private:
     void FixedStep();
     void UpdateComponents();
     void StepRoutines();
+    template <class F>
+    void ForEachLiveComponent(F&& fn);
     void FlushDestroys();
     void DestroyNow(GameObject* go);
     void ReplaceScene(std::vector<std::unique_ptr<GameObject>> roots, const SceneSettings& settings,
