@@ -36,6 +36,7 @@ void AutoPlayer::Describe(TypeBuilder<AutoPlayer>& t) {
         .Field("gain", &AutoPlayer::gain)
         .Field("damping", &AutoPlayer::damping)
         .Field("dragFraction", &AutoPlayer::dragFraction)
+        .Field("foodGiveUpSeconds", &AutoPlayer::foodGiveUpSeconds)
         .Field("pressByEvent", &AutoPlayer::pressByEvent);
 }
 
@@ -43,6 +44,10 @@ namespace {
 
 constexpr float kTiltLimit = FloorController::TILT_LIMIT;
 constexpr float kTiltDeadBand = 0.75f;  // degrees: closer than this to the wanted tilt, let go
+constexpr float kLandedHeight = 1.5f;   // the cat's centre above its floor's origin once landed
+constexpr float kExitSlowDistance = 2.5f;
+constexpr float kExitTilt = 7.0f;
+constexpr double kRockAfter = 3.0, kRockPeriod = 3.0, kRockBack = 1.0;  // seconds
 
 bool Visible(const GameObject* go) { return go && go->activeInHierarchy(); }
 
@@ -178,6 +183,8 @@ void AutoPlayer::NewAttempt() {
     _fallRecorded = false;
     ++_attempts;
     _floor = 0;
+    _skippedFood.clear();
+    _foodTarget = nullptr;
     _falling = fallOnStage == _stage && !_fellOnPurpose;
     if (_falling) _fellOnPurpose = true;
 }
@@ -240,6 +247,23 @@ const Obstacle* AutoPlayer::FloorExit(Transform* floor) const {
     return exit;
 }
 
+const Obstacle* AutoPlayer::NearestFood(Transform* floor, Vector3 catLocal) const {
+    if (_falling) return nullptr;
+    const std::vector<bool>& got = _gc->stageItemGetList();
+    const Obstacle* best = nullptr;
+    float bestDistance = 0;
+    for (const Obstacle* o : _fc->obstacleList()) {
+        if (o->type != ObstacleType::Item01 || !o->gameObject()->activeSelf() || !o->transform()->IsChildOf(floor))
+            continue;
+        const int n = o->number;
+        if (n >= 1 && n <= static_cast<int>(got.size()) && got[static_cast<size_t>(n - 1)]) continue;
+        if (std::find(_skippedFood.begin(), _skippedFood.end(), o) != _skippedFood.end()) continue;
+        const float d = PlaneDistance(floor->InverseTransformPoint(o->transform()->position()), catLocal);
+        if (!best || d < bestDistance) best = o, bestDistance = d;
+    }
+    return best;
+}
+
 bool AutoPlayer::CurrentTarget(Transform* floor, Vector3 catLocal, Vector3& target) {
     const Route* route = nullptr;
     for (const Route& r : _routes)
@@ -263,6 +287,24 @@ bool AutoPlayer::CurrentTarget(Transform* floor, Vector3 catLocal, Vector3& targ
             }
             target = p;
             return true;
+        }
+    }
+    // Without a route of its own the floor's food comes first, nearest first; an item not
+    // reached within a while is given up (a wall may stand between).
+    const double now = Engine::Get().time().sinceStart;
+    if (!route) {
+        const Obstacle* item = NearestFood(floor, catLocal);
+        if (item != _foodTarget) {
+            _foodTarget = item;
+            _foodSince = now;
+        } else if (item && now - _foodSince > foodGiveUpSeconds) {
+            _skippedFood.push_back(item);
+            _foodTarget = item = NearestFood(floor, catLocal);
+            _foodSince = now;
+        }
+        if (item) {
+            target = floor->InverseTransformPoint(item->transform()->position());
+            return false;
         }
     }
     if (const Obstacle* exit = FloorExit(floor)) {
@@ -292,8 +334,14 @@ void AutoPlayer::Steer() {
     CatState(catWorld, velWorld);
     const Vector3 cat = floor->InverseTransformPoint(catWorld);
     const Vector3 vel = floor->InverseTransformDirection(velWorld);
+    // A cat dropping to this floor is left alone until it lands: tilting now would swing the
+    // chute and the landing spot under it.
+    if (cat.y > kLandedHeight) {
+        Idle();
+        return;
+    }
     Vector3 target;
-    CurrentTarget(floor, cat, target);
+    const bool waypoint = CurrentTarget(floor, cat, target);
 
     const float distance = PlaneDistance(target, cat);
     if (distance < _bestDistance - 0.3f) {
@@ -312,8 +360,20 @@ void AutoPlayer::Steer() {
     // Tilt towards the target, braked by the body's own motion.
     const float ax = gain * (target.x - cat.x) - damping * vel.x;
     const float az = gain * (target.z - cat.z) - damping * vel.z;
-    const float roll = std::clamp(-ax, -kTiltLimit, kTiltLimit);   // about z: negative runs towards +x
-    const float pitch = std::clamp(az, -kTiltLimit, kTiltLimit);   // about x: positive runs towards +z
+    // Near the floor's end the tilt stays gentle, so that the cat drops through the hole
+    // instead of shooting over it onto the walls below.
+    const bool nearExit = !waypoint && distance < kExitSlowDistance;
+    const float limit = nearExit ? kExitTilt : kTiltLimit;
+    float roll = std::clamp(-ax, -limit, limit);   // about z: negative runs towards +x
+    float pitch = std::clamp(az, -limit, limit);   // about x: positive runs towards +z
+    // A body caught on a wall top or in a corner does not come free by leaning away alone:
+    // rock it back for a moment now and then.
+    const double stalled = now - _progressTime;
+    // Never over a floor's end: rocking there dips the body into its trigger again and again.
+    if (!nearExit && stalled > kRockAfter && std::fmod(stalled, kRockPeriod) < kRockBack) {
+        roll = -roll;
+        pitch = -pitch;
+    }
     if (gyroMode) {
         ReleaseFinger();
         WriteGravity(roll, pitch);

@@ -1,11 +1,12 @@
 // The automatic player: plays the game scene through the same input a person gives. In swipe
 // mode it holds one finger on the screen and drags it right, left, up or down of its
 // touch-down point to tilt the floors; in gyro mode it writes the device's gravity vector
-// (and flips the gyro toggle through its button to get there). It steers the cat's centre
-// through the waypoints of the current floor (AutoPlayWaypoint), then to the floor's end or
-// the goal, taps Next at the result and Retry after a fall, and taps Reset when the cat has
-// made no progress for a long time. It lives on an object that survives scene changes and
-// waits while no game scene is loaded.
+// (and flips the gyro toggle through its button to get there). On each floor it steers the
+// cat's centre through the floor's waypoints (AutoPlayWaypoint) or, on a floor without any,
+// to its food items nearest first, and then to the floor's end or the goal. It taps Next at
+// the result, Retry after a fall, and Reset when the cat has made no progress for a long
+// time. It lives on an object that survives scene changes and waits while no game scene is
+// loaded.
 #pragma once
 
 #include <vector>
@@ -39,6 +40,7 @@ public:
     float gain = 6;             // degrees of tilt per unit of distance to the target
     float damping = 5;          // degrees of tilt per unit of speed
     float dragFraction = 0.2f;  // finger offset from its touch-down point, in screen widths
+    float foodGiveUpSeconds = 12;  // on a floor without waypoints: an item not reached by then is skipped
     // When set, buttons are pressed by calling their bound event instead of a tap (a back end
     // that owns the pointer, such as the window, overwrites the touches every frame).
     bool pressByEvent = false;
@@ -77,6 +79,7 @@ private:
     bool CurrentTarget(engine::Transform* floor, engine::Vector3 catLocal, engine::Vector3& target);
     engine::Vector3 WaypointLocal(const AutoPlayWaypoint* wp, engine::Transform* floor) const;
     const Obstacle* FloorExit(engine::Transform* floor) const;
+    const Obstacle* NearestFood(engine::Transform* floor, engine::Vector3 catLocal) const;
     void CatState(engine::Vector3& position, engine::Vector3& velocity) const;
 
     // --- the finger and the buttons -------------------------------------------------------
@@ -107,6 +110,9 @@ private:
     double _stageStart = 0;
     double _progressTime = 0;
     float _bestDistance = 0;
+    const Obstacle* _foodTarget = nullptr;
+    double _foodSince = 0;
+    std::vector<const Obstacle*> _skippedFood;
 
     bool _fingerDown = false;
     bool _fingerEnding = false;
