@@ -40,7 +40,7 @@ void NeighbourGrid::Bin(const float* x, const float* y, const float* z, int n, f
     _cx.resize(un);
     _cy.resize(un);
     _cz.resize(un);
-    _sorted.resize(un);
+    _sorted.assign(un + kPad, 0);  // slack: the four-wide scan reads up to three past a range
     _cellStart.assign(buckets + 1, 0);
     float inv = 1.0f / radius;
     for (std::size_t i = 0; i < un; ++i) {
@@ -61,7 +61,7 @@ void NeighbourGrid::Bin(const float* x, const float* y, const float* z, int n, f
 void NeighbourGrid::CellOrder(const float* x, const float* y, const float* z, int n, float radius,
                               std::vector<std::uint32_t>& order) {
     Bin(x, y, z, n, radius);
-    order.assign(_sorted.begin(), _sorted.end());
+    order.assign(_sorted.begin(), _sorted.begin() + n);
     _n = 0;  // the neighbour lists are not valid after this
 }
 
@@ -126,7 +126,7 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
         const std::uint32_t own = _slot[i];
         for (int r = 0; r < rangeCount; ++r) {
             const Range& rg = ranges[r];
-            if (used + (rg.end - rg.begin) > _pairs.size()) _pairs.resize(2 * _pairs.size() + (rg.end - rg.begin));
+            if (used + (rg.end - rg.begin) + kPad > _pairs.size()) _pairs.resize(2 * _pairs.size() + (rg.end - rg.begin) + kPad);
             std::uint32_t* out = _pairs.data();
             // Within the own cell only the slots after i's own count.
             std::uint32_t from = rg.own ? own + 1 : rg.begin;
@@ -144,7 +144,16 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
                 __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(skey + s)), vkey);
                 __m128i valid = _mm_cmplt_epi32(_mm_add_epi32(_mm_set1_epi32(static_cast<int>(s)), lanes), vend);
                 __m128 keep = _mm_and_ps(_mm_cmplt_ps(d2, vr2), _mm_castsi128_ps(_mm_and_si128(same, valid)));
-                for (int m = _mm_movemask_ps(keep); m; m &= m - 1) out[used++] = sorted[s + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(m)))];
+                // Branch-free compaction: write each lane, advance past the kept ones.
+                unsigned m = static_cast<unsigned>(_mm_movemask_ps(keep));
+                out[used] = sorted[s];
+                used += m & 1u;
+                out[used] = sorted[s + 1];
+                used += (m >> 1) & 1u;
+                out[used] = sorted[s + 2];
+                used += (m >> 2) & 1u;
+                out[used] = sorted[s + 3];
+                used += (m >> 3) & 1u;
             }
 #else
             // Branch-free: every candidate is written and kept only when it counts. A bucket
