@@ -424,6 +424,7 @@ void Renderer::DrawFluids(const Matrix4x4& view, const Matrix4x4& proj) {
         glUniform1f(_fluid.Uniform("uOpacity"), look->opacity);
         glUniform1f(_fluid.Uniform("uThreshold"), 0.6f);
         glUniform2f(_fluid.Uniform("uDepthAB"), proj(2, 2), proj(2, 3));
+        glUniform1f(_fluid.Uniform("uDepthBias"), radius * 1.5f);
         // Normals are smoothed over about a splat's width.
         float blur = std::clamp(splatPixels > 0 ? splatPixels * 0.8f : 4.0f, 1.5f, 40.0f);
         glUniform2f(_fluid.Uniform("uBlur"), blur / static_cast<float>(_width), blur / static_cast<float>(_height));

@@ -67,6 +67,8 @@ void main() {
         float s = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmoothness)) * uSmoothness;
         spec += uLightColor[i].rgb * s * att * step(0.0, ndl);
     }
+    // Colours stay themselves in full light; only the highlight goes to white.
+    light = min(light, vec3(1.05));
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.2;
     fragColor = vec4(base.rgb * light + spec + base.rgb * rim + uEmission, base.a);
 }
@@ -127,6 +129,7 @@ uniform float uOpacity;
 uniform vec3 uLightView;  // direction towards the light, view space
 uniform float uThreshold;
 uniform vec2 uDepthAB;    // clip z = A × view z + B, clip w = view z
+uniform float uDepthBias; // view units the surface is pushed back, so parts riding on it show
 uniform vec2 uBlur;       // smoothing radius for the normals, in texture units
 out vec4 fragColor;
 void main() {
@@ -162,7 +165,7 @@ void main() {
     float spec = (pow(nh, 90.0) * 0.9 + pow(nh, 10.0) * 0.06) * uHighlight;
     vec3 col = uColor.rgb * (0.55 + 0.45 * diff) + uRim.rgb * rim * 0.35 + vec3(spec);
     fragColor = vec4(min(col, vec3(1.0)), cover * uOpacity);
-    float z = f.g / max(d, 1e-4);
+    float z = f.g / max(d, 1e-4) + uDepthBias;
     gl_FragDepth = clamp((uDepthAB.x * z + uDepthAB.y) / z * 0.5 + 0.5, 0.0, 1.0);
 }
 )";
