@@ -55,9 +55,24 @@ void FluidSolver::Describe(TypeBuilder<FluidSolver>& t) {
         .Field("distanceConstraintParameters", &FluidSolver::distanceConstraintParameters);
 }
 
-void FluidSolver::OnEnable() { Engine::Get().AddFixedStepSystem(this, kFluidStep); }
+void FluidSolver::OnEnable() {
+    // Settings that cannot be simulated are reported once, here, and the solver stays idle.
+    auto require = [this](bool ok, const char* what) {
+        if (!ok) throw std::invalid_argument(std::string("FluidSolver on '") + gameObject()->name + "': " + what);
+    };
+    require(std::isfinite(particleSpacing) && particleSpacing > 0, "particleSpacing must be > 0");
+    require(std::isfinite(smoothingRatio) && smoothingRatio > 1 && smoothingRatio <= 4, "smoothingRatio must be in (1, 4]");
+    require(substeps >= 1 && substeps <= 64, "substeps must be 1 … 64");
+    require(iterations >= 1 && iterations <= 64, "iterations must be 1 … 64");
+    require(std::isfinite(maxDisplacement) && maxDisplacement > 0, "maxDisplacement must be > 0");
+    require(std::isfinite(contactMargin) && contactMargin >= 0, "contactMargin must be >= 0");
+    require(viscosity >= 0 && viscosity <= 1, "viscosity must be 0 … 1");
+    require(relaxation > 0 && std::isfinite(relaxation), "relaxation must be > 0");
+    require(std::isfinite(gravity.x + gravity.y + gravity.z), "gravity must be finite");
+    Engine::Get().AddFixedStepSystem(this, kFluidStep);
+}
 
-void FluidSolver::OnDisable() { Engine::Get().RemoveFixedStepSystem(this); }
+void FluidSolver::OnDisable() { Engine::Get().RemoveFixedStepSystem(this); }  // a no-op if never added
 
 void FluidSolver::FixedStep(float dt) {
     Engine::Guarded(this, "FluidSolver step", [this, dt] { Step(dt); });

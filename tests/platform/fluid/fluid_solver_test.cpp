@@ -338,6 +338,18 @@ TEST(FluidSolver, BadSettingsAreReportedNotSimulated) {
     }
     {
         FluidWorld w({0, 1, 0}, 1.0f, 0.3f);
+        w.solver->iterations = 0;
+        LogCapture log;
+        w.Start();
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("iterations"), std::string::npos);
+        std::uint64_t h = w.solver->ParticleHash();
+        w.Run(3);
+        EXPECT_EQ(w.solver->ParticleHash(), h) << "an unusable solver stays idle";
+        EXPECT_EQ(log.Errors().size(), 1u) << "reported once, not every step";
+    }
+    {
+        FluidWorld w({0, 1, 0}, 1.0f, 0.3f);
         w.Start();
         w.solverObject->transform()->SetLocalScale({0, 0, 0});
         LogCapture log;
