@@ -210,13 +210,12 @@ void FluidSolver::Gather() {
         v->resize(total);
     _g.resize(total);
     _candStart.resize(total + 1);
-    // Sort by cell for locality: _px… serve as scratch for the permutation.
-    static_assert(sizeof(std::uint32_t) == sizeof(float));
-    std::vector<std::uint32_t>& perm = _cand;  // reused buffer, overwritten by FindCandidates later
+    // Sort by cell for locality. The candidate buffers are free until FindCandidates.
+    std::vector<std::uint32_t>& perm = _cand;
     _grid.CellOrder(_x.data(), _y.data(), _z.data(), _n, _h, perm);
-    for (std::size_t k = 0; k < n; ++k) _lambda[k] = static_cast<float>(_order[perm[k]]);  // exact below 2^24
+    for (std::size_t k = 0; k < n; ++k) _candStart[k] = _order[perm[k]];
     for (std::size_t k = 0; k < n; ++k) {
-        auto i = static_cast<std::uint32_t>(_lambda[k]);
+        std::uint32_t i = _candStart[k];
         _order[k] = i;
         _slotOf[i] = static_cast<std::int32_t>(k);
         const Vector4& p = _positions[i];
