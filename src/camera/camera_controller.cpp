@@ -24,7 +24,9 @@ void CameraController::OnCreate() {
     _camTrans = _mainCamera->transform();
 }
 
-void CameraController::OnUpdate() { UpdateMove(); }
+void CameraController::OnUpdate() {
+    UpdateMove();
+}
 
 // --- snaps ------------------------------------------------------------------------------------
 
@@ -46,7 +48,8 @@ void CameraController::SetFallPos(Vector3 pos) {
 // --- moves ------------------------------------------------------------------------------------
 
 void CameraController::MoveToStart(float sec, Vector3 startFieldPos) {
-    SetMoveParam(startFieldPos + START_POS_DIFF, START_ANGLE, sec, [this] { _gcScript->EndMoveStartField(); });
+    SetMoveParam(startFieldPos + START_POS_DIFF, START_ANGLE, sec,
+                 [this] { _gcScript->EndMoveStartField(); });
 }
 
 void CameraController::MoveToFloorMain(float floorY, float sec) {
@@ -63,7 +66,8 @@ void CameraController::MoveToRestart(float floorY, float sec) {
                  [this] { _gcScript->EndMoveReStartPos(); });
 }
 
-void CameraController::SetMoveParam(Vector3 dstpos, Vector3 dstAngle, float time, std::function<void()> func) {
+void CameraController::SetMoveParam(Vector3 dstpos, Vector3 dstAngle, float time,
+                                    std::function<void()> func) {
     _isMoveEnabled = false;
     _orgPos = _camTrans->position();
     _orgAngle = _camTrans->eulerAngles();
@@ -103,7 +107,8 @@ void CameraController::UpdateMove() {
     if (!(_orgPos == _dstPos)) _camTrans->SetPosition(_orgPos + (_dstPos - _orgPos) * Mathf::Clamp01(t));
     if (!(_orgAngle == _dstAngle)) {
         Vector3 a;
-        for (int i = 0; i < 3; ++i) a[i] = _orgAngle[i] != _dstAngle[i] ? ShortArc(_orgAngle[i], _dstAngle[i], t) : _orgAngle[i];
+        for (int i = 0; i < 3; ++i)
+            a[i] = _orgAngle[i] != _dstAngle[i] ? ShortArc(_orgAngle[i], _dstAngle[i], t) : _orgAngle[i];
         _camTrans->SetEulerAngles(a);
     }
 }

@@ -13,14 +13,14 @@ class Camera;
 class Transform;
 template <class T>
 class TypeBuilder;
-}
+}  // namespace engine
 
 namespace pourpaw {
 
 class GameController;
 
 class CameraController : public engine::Component {
-public:
+  public:
     static inline const engine::Vector3 MAIN_POS_DIFF{0, 19, -15.66f};  // y added to the floor height
     static inline const engine::Vector3 MAIN_ANGLE{60, 0, 0};
     static inline const engine::Vector3 START_POS_DIFF{0, 6.4f, -4.3f};  // added to the start position
@@ -41,7 +41,8 @@ public:
     void MoveToDish(float sec);
     void MoveToRestart(float floorY, float sec);
     // Starts a move; a move in progress is replaced and its callback never called.
-    void SetMoveParam(engine::Vector3 dstpos, engine::Vector3 dstAngle, float time, std::function<void()> func);
+    void SetMoveParam(engine::Vector3 dstpos, engine::Vector3 dstAngle, float time,
+                      std::function<void()> func);
     void UpdateMove();
 
     bool isMoveEnabled() const { return _isMoveEnabled; }
@@ -49,11 +50,11 @@ public:
 
     static void Describe(engine::TypeBuilder<CameraController>& t);
 
-protected:
+  protected:
     void OnCreate() override;
     void OnUpdate() override;
 
-private:
+  private:
     engine::Camera* _mainCamera = nullptr;
     GameController* _gcScript = nullptr;
     engine::Transform* _camTrans = nullptr;

@@ -41,10 +41,13 @@ struct Kind {
 };
 // In the order in which the stage build tests the tags.
 constexpr Kind kKinds[] = {
-    {Tags::ITEM01, ObstacleType::Item01, "Item01"},           {Tags::ADD_CUBE, ObstacleType::AddCube, "AddCube"},
-    {Tags::REDUCE_CUBE, ObstacleType::ReduceCube, "ReduceCube"}, {Tags::GOAL_CUBE, ObstacleType::Goal, "Goal"},
+    {Tags::ITEM01, ObstacleType::Item01, "Item01"},
+    {Tags::ADD_CUBE, ObstacleType::AddCube, "AddCube"},
+    {Tags::REDUCE_CUBE, ObstacleType::ReduceCube, "ReduceCube"},
+    {Tags::GOAL_CUBE, ObstacleType::Goal, "Goal"},
     {Tags::FLOOR_END_CUBE, ObstacleType::FloorGoal, "FloorGoal"},
-    {Tags::FALL_TRIGGER_CUBE, ObstacleType::FallTrigger, "FallTrigger"}, {Tags::FALL_CUBE, ObstacleType::Fall, "Fall"},
+    {Tags::FALL_TRIGGER_CUBE, ObstacleType::FallTrigger, "FallTrigger"},
+    {Tags::FALL_CUBE, ObstacleType::Fall, "Fall"},
 };
 constexpr int kFoodTypeCount = 6;
 
@@ -73,14 +76,14 @@ void VisitTree(GameObject* go, F& fn) {
 }
 
 class Report {
-public:
+  public:
     explicit Report(std::string scene) : _scene(std::move(scene)) {}
     void Add(const GameObject* at, const std::string& rule) {
         _lines.push_back(_scene + ": " + (at ? PathOf(at) : std::string("(scene)")) + ": " + rule);
     }
     std::vector<std::string> Take() { return std::move(_lines); }
 
-private:
+  private:
     std::string _scene;
     std::vector<std::string> _lines;
 };
@@ -101,7 +104,9 @@ void RequireNoNullEntries(const std::vector<T*>& list, const GameObject* owner, 
         if (!list[i]) report.Add(owner, field + " element " + std::to_string(i) + " is not set");
 }
 
-std::string Quoted(const char* s) { return std::string("\"") + s + "\""; }
+std::string Quoted(const char* s) {
+    return std::string("\"") + s + "\"";
+}
 
 }  // namespace
 
@@ -121,18 +126,20 @@ void CheckObstacleObject(GameObject* go, bool dispatched, Report& report) {
     const Kind* byTag = KindOfTag(go);
     const Obstacle* obstacle = go->GetComponent<Obstacle>();
     if (byTag && !obstacle && dispatched) {
-        report.Add(go, "tagged " + Quoted(byTag->tag) + " but has no Obstacle component (a contact with it fails)");
+        report.Add(
+            go, "tagged " + Quoted(byTag->tag) + " but has no Obstacle component (a contact with it fails)");
         return;
     }
     if (!obstacle) return;
     const Kind* byType = KindOfType(obstacle->type);
     if (!byType) {
-        report.Add(go, "Obstacle type " + std::to_string(static_cast<int>(obstacle->type)) + " is no kind (0 … 6)");
+        report.Add(
+            go, "Obstacle type " + std::to_string(static_cast<int>(obstacle->type)) + " is no kind (0 … 6)");
         return;
     }
     if (!go->CompareTag(byType->tag))
-        report.Add(go, std::string("Obstacle type ") + byType->name + " needs the tag " + Quoted(byType->tag) +
-                           ", the object is tagged \"" + go->tag + "\"");
+        report.Add(go, std::string("Obstacle type ") + byType->name + " needs the tag " +
+                           Quoted(byType->tag) + ", the object is tagged \"" + go->tag + "\"");
     if (byType->type == ObstacleType::Item01 && !go->GetComponent<StageItemFood>())
         report.Add(go, "a food item needs a StageItemFood component");
 }
@@ -198,14 +205,20 @@ StageInfo ReadStage(int number, GameObject* root, Report& report) {
     if (s.floors.empty()) report.Add(root, stage + " has no floor 1 (no child tagged \"Floor\")");
     if (start == Vector3::zero()) {
         if (markerAtOrigin)
-            report.Add(root, stage + "'s start marker lies at the world origin, which the stage build reads as none");
+            report.Add(
+                root,
+                stage + "'s start marker lies at the world origin, which the stage build reads as none");
         else if (!s.floors.empty())
-            report.Add(root, stage + " has no start marker (a \"StartFloor\" child of a \"StartFloor\" container on a floor)");
+            report.Add(
+                root,
+                stage +
+                    " has no start marker (a \"StartFloor\" child of a \"StartFloor\" container on a floor)");
     }
     auto unread = [&](GameObject* go) {
         if (go != root && KindOfTag(go) && !read.count(go))
             report.Add(go, "a " + Quoted(go->tag.c_str()) +
-                               " block that the stage build never reads (it must be a child of a floor's \"Obstacle\" group)");
+                               " block that the stage build never reads (it must be a child of a floor's "
+                               "\"Obstacle\" group)");
     };
     VisitTree(root, unread);
     return s;
@@ -225,8 +238,8 @@ void CheckStageRules(const StageInfo& s, int dishFoods, int fallPositions, Repor
                                          std::to_string(s.itemCount) + " (the stage's food items)");
                 else if (dishFoods >= 0 && n > dishFoods)
                     report.Add(r.go, "food item number " + std::to_string(n) + " has no food in stage " +
-                                         std::to_string(s.number) + "'s dish pattern (" + std::to_string(dishFoods) +
-                                         " foods)");
+                                         std::to_string(s.number) + "'s dish pattern (" +
+                                         std::to_string(dishFoods) + " foods)");
                 else if (!itemNumbers.emplace(n, r.go).second)
                     report.Add(r.go, "food item number " + std::to_string(n) + " is used twice in stage " +
                                          std::to_string(s.number) + " (also " + PathOf(itemNumbers[n]) + ")");
@@ -235,18 +248,22 @@ void CheckStageRules(const StageInfo& s, int dishFoods, int fallPositions, Repor
             case ObstacleType::Fall: {
                 const int n = r.obstacle->number;
                 if (fallPositions >= 0 && (n < 1 || n > fallPositions))
-                    report.Add(r.go, "fall number " + std::to_string(n) + " is outside the fall positions (1 … " +
+                    report.Add(r.go, "fall number " + std::to_string(n) +
+                                         " is outside the fall positions (1 … " +
                                          std::to_string(fallPositions) + ")");
                 break;
             }
             case ObstacleType::FloorGoal:
                 if (r.floor == lastFloor)
-                    report.Add(r.go, "a floor end on the stage's last floor (floor " + std::to_string(lastFloor) +
-                                         ") leads to no floor");
+                    report.Add(r.go, "a floor end on the stage's last floor (floor " +
+                                         std::to_string(lastFloor) + ") leads to no floor");
                 floorHasEnd[static_cast<size_t>(r.floor)] = true;
                 break;
-            case ObstacleType::Goal: goal = true; break;
-            default: break;
+            case ObstacleType::Goal:
+                goal = true;
+                break;
+            default:
+                break;
         }
     }
     for (int f = 1; f < lastFloor; ++f)
@@ -268,7 +285,8 @@ int DishFoodCount(const GameObject* pattern) {
 
 template <class T>
 void RequireSibling(const GameObject* hub, const char* name, Report& report) {
-    if (!hub->GetComponent<T>()) report.Add(hub, std::string("GameController needs a ") + name + " on the same object");
+    if (!hub->GetComponent<T>())
+        report.Add(hub, std::string("GameController needs a ") + name + " on the same object");
 }
 
 // Returns the number of fall positions, or -1 when the list cannot be read.
@@ -287,7 +305,8 @@ int CheckGameController(const GameController& gc, Report& report) {
     if (const auto* effects =
             ReadField<std::vector<ParticleEffect*>>(gc, "_particleSuccessList", "GameController", report))
         RequireNoNullEntries(*effects, hub, "GameController._particleSuccessList", report);
-    const auto* falls = ReadField<std::vector<GameObject*>>(gc, "_fallPositionList", "GameController", report);
+    const auto* falls =
+        ReadField<std::vector<GameObject*>>(gc, "_fallPositionList", "GameController", report);
     if (!falls) return -1;
     RequireNoNullEntries(*falls, hub, "GameController._fallPositionList", report);
     return static_cast<int>(falls->size());
@@ -302,10 +321,10 @@ struct StageNeeds {
 void CheckInterface(const UIController& ui, const StageNeeds& need, Report& report) {
     const GameObject* at = ui.gameObject();
     const std::pair<const GameObject*, const char*> required[] = {
-        {ui.imageBreakFast, "imageBreakFast"}, {ui.imageDay, "imageDay"},
+        {ui.imageBreakFast, "imageBreakFast"},   {ui.imageDay, "imageDay"},
         {ui.foodCounterBack, "foodCounterBack"}, {ui.fryingPanMessage, "fryingPanMessage"},
-        {ui.OopesMessage, "OopesMessage"},     {ui.buttonNext, "buttonNext"},
-        {ui.buttonRetry, "buttonRetry"},       {ui.finishMessage, "finishMessage"},
+        {ui.OopesMessage, "OopesMessage"},       {ui.buttonNext, "buttonNext"},
+        {ui.buttonRetry, "buttonRetry"},         {ui.finishMessage, "finishMessage"},
     };
     for (const auto& [ref, name] : required)
         if (!ref) report.Add(at, std::string("UIController.") + name + " is not set");
@@ -321,8 +340,8 @@ void CheckInterface(const UIController& ui, const StageNeeds& need, Report& repo
                            " food items shows " + std::to_string(need.maxItems + 1));
     if (static_cast<int>(ui.foodSlotList.size()) < need.maxFoods)
         report.Add(at, "UIController.foodSlotList holds " + count(ui.foodSlotList.size()) + " slots; stage " +
-                           std::to_string(need.maxFoodsStage) + "'s dish has " + std::to_string(need.maxFoods) +
-                           " foods");
+                           std::to_string(need.maxFoodsStage) + "'s dish has " +
+                           std::to_string(need.maxFoods) + " foods");
     if (static_cast<int>(ui.foodCheckList.size()) < need.maxFoods)
         report.Add(at, "UIController.foodCheckList holds " + count(ui.foodCheckList.size()) +
                            " check marks; stage " + std::to_string(need.maxFoodsStage) + "'s dish has " +
@@ -332,8 +351,8 @@ void CheckInterface(const UIController& ui, const StageNeeds& need, Report& repo
                            " pictures; every food (6) needs one");
     if (need.stages > 0 && static_cast<int>(ui.spriteNumber.size()) < need.stages + 1)
         report.Add(at, "UIController.spriteNumber holds " + count(ui.spriteNumber.size()) +
-                           " number sprites; the title of stage " + std::to_string(need.stages) + " needs element " +
-                           std::to_string(need.stages));
+                           " number sprites; the title of stage " + std::to_string(need.stages) +
+                           " needs element " + std::to_string(need.stages));
 }
 
 // One floor controller with the hub components beside it.
@@ -345,16 +364,19 @@ void CheckGame(const FloorController& fc, Report& report) {
     RequireNoNullEntries(*stageList, hub, "FloorController._StageList", report);
 
     int fallPositions = -1;
-    if (const GameController* gc = hub->GetComponent<GameController>()) fallPositions = CheckGameController(*gc, report);
+    if (const GameController* gc = hub->GetComponent<GameController>())
+        fallPositions = CheckGameController(*gc, report);
 
     const std::vector<GameObject*>* patterns = nullptr;
     if (const DishFoodController* dish = hub->GetComponent<DishFoodController>()) {
-        patterns = ReadField<std::vector<GameObject*>>(*dish, "_dishPatternList", "DishFoodController", report);
+        patterns =
+            ReadField<std::vector<GameObject*>>(*dish, "_dishPatternList", "DishFoodController", report);
         if (patterns) {
             RequireNoNullEntries(*patterns, hub, "DishFoodController._dishPatternList", report);
             if (patterns->size() < stageList->size())
-                report.Add(hub, "DishFoodController._dishPatternList holds " + std::to_string(patterns->size()) +
-                                    " dish patterns for " + std::to_string(stageList->size()) + " stages");
+                report.Add(hub, "DishFoodController._dishPatternList holds " +
+                                    std::to_string(patterns->size()) + " dish patterns for " +
+                                    std::to_string(stageList->size()) + " stages");
         }
     }
 
@@ -382,7 +404,9 @@ std::vector<std::string> FindViolations(const std::string& sceneName, const std:
     Report report(sceneName);
     std::vector<const FloorController*> floorControllers;
     bool dispatched = false;
-    auto findDispatcher = [&](GameObject* go) { dispatched = dispatched || go->GetComponent<CollisionController>(); };
+    auto findDispatcher = [&](GameObject* go) {
+        dispatched = dispatched || go->GetComponent<CollisionController>();
+    };
     for (GameObject* root : roots) VisitTree(root, findDispatcher);
     auto each = [&](GameObject* go) {
         CheckObstacleObject(go, dispatched, report);

@@ -16,7 +16,8 @@ class GameObject;
 namespace pourpaw::ContentValidator {
 
 // Every broken rule of a loaded scene, one line each: "SCENE: /Object/Path: rule".
-std::vector<std::string> FindViolations(const std::string& sceneName, const std::vector<engine::GameObject*>& roots);
+std::vector<std::string> FindViolations(const std::string& sceneName,
+                                        const std::vector<engine::GameObject*>& roots);
 
 // Throws engine::SceneLoadError listing every broken rule; returns when there is none.
 // Registered for every scene load.

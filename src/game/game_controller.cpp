@@ -56,9 +56,9 @@ void GameController::RequireSiblings() const {
         const void* script;
         const char* type;
     };
-    const Sibling siblings[] = {{_uiScript, "UIController"},         {_touchScript, "TouchController"},
-                                {_floorScript, "FloorController"},   {_fluidScript, "CatFluidController"},
-                                {_cmScript, "CameraController"},     {_eggScript, "EggShellController"},
+    const Sibling siblings[] = {{_uiScript, "UIController"},        {_touchScript, "TouchController"},
+                                {_floorScript, "FloorController"},  {_fluidScript, "CatFluidController"},
+                                {_cmScript, "CameraController"},    {_eggScript, "EggShellController"},
                                 {_dishScript, "DishFoodController"}};
     for (const Sibling& s : siblings)
         if (!s.script)
@@ -91,11 +91,17 @@ void GameController::SetStage() {
     _uiScript->SetStageInitUI(_nowStage, foodList);
 }
 
-void GameController::RandomSelectCat() { _fluidScript->SelectCatParts(Engine::Get().random().Range(1, 5)); }
+void GameController::RandomSelectCat() {
+    _fluidScript->SelectCatParts(Engine::Get().random().Range(1, 5));
+}
 
-void GameController::InitCameraPosition() { _cmScript->SetFloorPosition(_floorScript->GetFloorY(1)); }
+void GameController::InitCameraPosition() {
+    _cmScript->SetFloorPosition(_floorScript->GetFloorY(1));
+}
 
-void GameController::StartStageMoveCamera() { _cmScript->MoveToStart(1, _floorScript->GetStartPosition()); }
+void GameController::StartStageMoveCamera() {
+    _cmScript->MoveToStart(1, _floorScript->GetStartPosition());
+}
 
 void GameController::EndMoveStartField() {
     _fluidScript->ShowFluid(_floorScript->GetStartPosition());
@@ -107,7 +113,9 @@ void GameController::EndMoveFloorMain() {
     if (_nowFloor == 1) StartStage();
 }
 
-void GameController::StartStage() { _floorScript->SetTouchEnabled(true); }
+void GameController::StartStage() {
+    _floorScript->SetTouchEnabled(true);
+}
 
 void GameController::ResetStage() {
     _floorScript->ResetFloor();
@@ -166,7 +174,9 @@ void GameController::OnFall(int type) {
     StartAttemptRoutine(ShowFallDelay(fallPos));
 }
 
-void GameController::OnStartFall() { _fluidScript->SetStartFall(); }
+void GameController::OnStartFall() {
+    _fluidScript->SetStartFall();
+}
 
 void GameController::OnFlyingPan() {
     if (isOnFlyingPan) return;
@@ -192,7 +202,9 @@ void GameController::EndServeDish() {
     _uiScript->ShowResult(GetStarCount());
 }
 
-void GameController::EndShowResult() { StartParticleSuccess(); }
+void GameController::EndShowResult() {
+    StartParticleSuccess();
+}
 
 void GameController::StartParticleSuccess() {
     for (ParticleEffect* effect : _particleSuccessList) effect->Play();
@@ -204,7 +216,9 @@ void GameController::MoveRestartPos() {
     StartRoutine(JudgeStageDelay(true));
 }
 
-void GameController::EndMoveReStartPos() { StartRoutine(RestartDelay()); }
+void GameController::EndMoveReStartPos() {
+    StartRoutine(RestartDelay());
+}
 
 int GameController::GetStarCount() const {
     return static_cast<int>(std::count(_stageItemGetList.begin(), _stageItemGetList.end(), true));
@@ -212,14 +226,18 @@ int GameController::GetStarCount() const {
 
 // --- controls ---------------------------------------------------------------------------------
 
-void GameController::OnButtonNext() { MoveRestartPos(); }
+void GameController::OnButtonNext() {
+    MoveRestartPos();
+}
 
 void GameController::OnButtonRetry() {
     _uiScript->HideFallUI();
     RestartStage();
 }
 
-void GameController::OnButtonReset() { RestartStage(); }
+void GameController::OnButtonReset() {
+    RestartStage();
+}
 
 void GameController::OnButtonResetGyro() {
     RestartStage();

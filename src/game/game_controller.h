@@ -14,7 +14,7 @@ class GameObject;
 class ParticleEffect;
 template <class T>
 class TypeBuilder;
-}
+}  // namespace engine
 
 namespace pourpaw {
 
@@ -28,7 +28,7 @@ class TouchController;
 class UIController;
 
 class GameController : public engine::Component {
-public:
+  public:
     int NowStage() const { return _nowStage; }
     void SetNowStage(int stage) { _nowStage = stage; }
 
@@ -81,11 +81,11 @@ public:
 
     static void Describe(engine::TypeBuilder<GameController>& t);
 
-protected:
+  protected:
     void OnCreate() override;
     void OnStart() override;
 
-private:
+  private:
     engine::Routine MoveCameraStartFloorDelay();
     engine::Routine MoveCameraFloorDelay();
     engine::Routine ShowFallDelay(engine::Vector3 fallPos);

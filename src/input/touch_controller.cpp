@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "game/game_controller.h"
-#include "input/touch_util.h"
 #include "game/scene_content.h"
+#include "input/touch_util.h"
 #include "platform/input.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
@@ -31,7 +31,9 @@ void TouchController::OnCreate() {
     // The engine reports only the primary touch to the game; there is no multi-touch to turn off.
 }
 
-void TouchController::OnUpdate() { ManageTouch(); }
+void TouchController::OnUpdate() {
+    ManageTouch();
+}
 
 void TouchController::SetTouchType(DefineSet::ScreenType type) {
     _TouchType = type;
@@ -44,9 +46,14 @@ void TouchController::ManageTouch() {
     if (Ui::IsPointerOverElement(Input::GetTouch(0).position)) return;
     if (!_isTouchEnabled) return;
     switch (_TouchType) {
-        case DefineSet::ScreenType::Game: PatternVelmo(); break;
-        case DefineSet::ScreenType::Title: ManageTitleTouch(); break;
-        case DefineSet::ScreenType::Finish: break;
+        case DefineSet::ScreenType::Game:
+            PatternVelmo();
+            break;
+        case DefineSet::ScreenType::Title:
+            ManageTitleTouch();
+            break;
+        case DefineSet::ScreenType::Finish:
+            break;
     }
 }
 

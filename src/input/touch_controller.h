@@ -18,7 +18,7 @@ class GameController;
 class UIController;
 
 class TouchController : public engine::Component {
-public:
+  public:
     static constexpr float SWIPE_THRESHOLD = 0.1f;  // of the screen width, on both axes
 
     void ManageTouch();
@@ -34,11 +34,11 @@ public:
 
     static void Describe(engine::TypeBuilder<TouchController>& t);
 
-protected:
+  protected:
     void OnCreate() override;
     void OnUpdate() override;
 
-private:
+  private:
     FloorController* _floorScript = nullptr;
     DefineSet::ScreenType _TouchType = DefineSet::ScreenType::Game;
     bool _isTouchEnabled = true;

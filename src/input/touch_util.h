@@ -11,7 +11,7 @@ class Camera;
 namespace pourpaw {
 
 class TouchUtil {
-public:
+  public:
     // The phase of the primary touch; 0 to 4 are the engine's own touch phase numbers.
     enum class TouchInfo : int {
         None = 99,

@@ -6,6 +6,8 @@ namespace pourpaw {
 
 ENGINE_REGISTER_COMPONENT(DishFood)
 
-void DishFood::Describe(engine::TypeBuilder<DishFood>& t) { t.Field("_foodType", &DishFood::_foodType); }
+void DishFood::Describe(engine::TypeBuilder<DishFood>& t) {
+    t.Field("_foodType", &DishFood::_foodType);
+}
 
 }  // namespace pourpaw

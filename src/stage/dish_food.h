@@ -12,7 +12,7 @@ class TypeBuilder;
 namespace pourpaw {
 
 class DishFood : public engine::Component {
-public:
+  public:
     DefineSet::FoodType _foodType = DefineSet::FoodType::Bagel;
 
     static void Describe(engine::TypeBuilder<DishFood>& t);

@@ -10,14 +10,14 @@ namespace engine {
 class GameObject;
 template <class T>
 class TypeBuilder;
-}
+}  // namespace engine
 
 namespace pourpaw {
 
 class DishFood;
 
 class DishFoodController : public engine::Component {
-public:
+  public:
     void SelectStageDishFood(int stage);  // only pattern `stage` (1-based) is active
     // Refills the food list from pattern `stage` (foods hidden) and returns the same list object.
     std::vector<DishFood*>& CreateStageDishFoodList(int stage);
@@ -30,7 +30,7 @@ public:
 
     static void Describe(engine::TypeBuilder<DishFoodController>& t);
 
-private:
+  private:
     std::vector<engine::GameObject*> _dishPatternList;
     std::vector<DishFood*> _dishFoodList;
 };

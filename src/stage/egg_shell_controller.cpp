@@ -41,7 +41,9 @@ void EggShellController::StartCrackEgg() {
 }
 
 void EggShellController::MoveToEggUpper() {
-    Tweens::LocalMoveY(_transEggShellBase, 17, 1).SetDelay(0.3f).OnComplete([this] { _eggShellBase->SetActive(false); });
+    Tweens::LocalMoveY(_transEggShellBase, 17, 1).SetDelay(0.3f).OnComplete([this] {
+        _eggShellBase->SetActive(false);
+    });
 }
 
 }  // namespace pourpaw

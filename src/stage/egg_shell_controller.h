@@ -10,12 +10,12 @@ class GameObject;
 class Transform;
 template <class T>
 class TypeBuilder;
-}
+}  // namespace engine
 
 namespace pourpaw {
 
 class EggShellController : public engine::Component {
-public:
+  public:
     static inline const engine::Vector3 START_POS_DIFF{0, 4.4f, 1.23f};  // egg offset from the start position
 
     void SetInitPos(engine::Vector3 startFieldPos);  // closed egg shown at the start position
@@ -24,10 +24,10 @@ public:
 
     static void Describe(engine::TypeBuilder<EggShellController>& t);
 
-protected:
+  protected:
     void OnCreate() override;
 
-private:
+  private:
     engine::GameObject* _eggShellBase = nullptr;
     engine::GameObject* _eggShellLeft = nullptr;
     engine::GameObject* _eggShellRight = nullptr;

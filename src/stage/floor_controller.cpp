@@ -45,7 +45,9 @@ void FloorController::Describe(TypeBuilder<FloorController>& t) {
 namespace {
 
 // The engine reports angles in [0, 360); the tilt works on signed angles.
-float Signed(float a) { return a > 180.0f ? a - 360.0f : a; }
+float Signed(float a) {
+    return a > 180.0f ? a - 360.0f : a;
+}
 
 // "<a><x><b><y><c>" into the text, rewritten every fixed step without allocating once the
 // text has grown to its length.
@@ -86,8 +88,8 @@ void FloorController::SetStage(int stage, std::vector<DishFood*>& foodList) {
 
 void FloorController::AnalyzeStage(std::vector<DishFood*>& /*foodList: not read by the build*/) {
     static const char* const kObstacleTags[] = {
-        DefineSet::Tags::ITEM01,         DefineSet::Tags::ADD_CUBE,          DefineSet::Tags::REDUCE_CUBE,
-        DefineSet::Tags::GOAL_CUBE,      DefineSet::Tags::FLOOR_END_CUBE,    DefineSet::Tags::FALL_TRIGGER_CUBE,
+        DefineSet::Tags::ITEM01,    DefineSet::Tags::ADD_CUBE,       DefineSet::Tags::REDUCE_CUBE,
+        DefineSet::Tags::GOAL_CUBE, DefineSet::Tags::FLOOR_END_CUBE, DefineSet::Tags::FALL_TRIGGER_CUBE,
         DefineSet::Tags::FALL_CUBE,
     };
     _startPosition = Vector3::zero();
@@ -258,7 +260,9 @@ void FloorController::SetTouchEnabled(bool b) {
     ResetGyro();
 }
 
-void FloorController::ResetGyro() { _baseGyro = {0, Input::gyroGravity().y}; }
+void FloorController::ResetGyro() {
+    _baseGyro = {0, Input::gyroGravity().y};
+}
 
 void FloorController::SetSwipeMode(bool b) {
     _floorHMoveType = 0;

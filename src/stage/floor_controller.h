@@ -14,7 +14,7 @@ class Transform;
 class Text;
 template <class T>
 class TypeBuilder;
-}
+}  // namespace engine
 
 namespace pourpaw {
 
@@ -23,7 +23,7 @@ class DishFood;
 class Obstacle;
 
 class FloorController : public engine::Component {
-public:
+  public:
     static constexpr float TILT_STEP = 0.5f;    // degrees per fixed step
     static constexpr float TILT_LIMIT = 15.0f;  // degrees per axis
     static constexpr float GYRO_DEAD_ZONE = 0.05f;
@@ -55,7 +55,7 @@ public:
     void OnSwipeVRelease();
     void SetTouchEnabled(bool b);  // tilting allowed; takes a new gyro reference
     void ResetGyro();
-    void SetSwipeMode(bool b);     // true: swipes, false: gyro; drops any swipe in progress
+    void SetSwipeMode(bool b);  // true: swipes, false: gyro; drops any swipe in progress
 
     // --- swipe guides (no effect unless guides are in use) ------------------------------
     void ShowSwipeGuideH(int num);
@@ -79,12 +79,12 @@ public:
 
     static void Describe(engine::TypeBuilder<FloorController>& t);
 
-protected:
+  protected:
     void OnCreate() override;
     void OnStart() override;
     void OnFixedUpdate() override;
 
-private:
+  private:
     void SetGuideActive(int index, bool active);
 
     std::vector<engine::GameObject*> _StageList;

@@ -27,7 +27,9 @@ void FlyingPan::OnCreate() {
     _isRollAction = false;
 }
 
-void FlyingPan::OnUpdate() { UpdateRollAction(); }
+void FlyingPan::OnUpdate() {
+    UpdateRollAction();
+}
 
 void FlyingPan::StartRollAction() {
     MoveToRollInit();

@@ -10,32 +10,32 @@ namespace engine {
 class Transform;
 template <class T>
 class TypeBuilder;
-}
+}  // namespace engine
 
 namespace pourpaw {
 
 class GameController;
 
 class FlyingPan : public engine::Component {
-public:
+  public:
     void StartRollAction();  // move to the roll start, circle, and stop after 3 s
     void MoveToRollInit();
     void StopRollAction();
-    void MoveEndRoll();      // back to rest, then tells the hub the roll has ended
+    void MoveEndRoll();  // back to rest, then tells the hub the roll has ended
     void UpdateRollAction();
-    void StartMoveDish();    // the serve sequence (fixed step, unscaled clock)
-    void ReverseInitPos();   // the return to rest after the serve
+    void StartMoveDish();   // the serve sequence (fixed step, unscaled clock)
+    void ReverseInitPos();  // the return to rest after the serve
 
     bool isRollAction() const { return _isRollAction; }
     engine::Vector3 initPos() const { return _initPos; }
 
     static void Describe(engine::TypeBuilder<FlyingPan>& t);
 
-protected:
+  protected:
     void OnCreate() override;
     void OnUpdate() override;
 
-private:
+  private:
     engine::Routine StopRollActionDelay();
 
     GameController* _gcScript = nullptr;

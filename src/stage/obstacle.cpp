@@ -10,15 +10,22 @@ using namespace engine;
 ENGINE_REGISTER_COMPONENT(Obstacle)
 
 void Obstacle::Describe(TypeBuilder<Obstacle>& t) {
-    t.Field("type", &Obstacle::type).Field("idleTime", &Obstacle::idleTime).Field("number", &Obstacle::number);
+    t.Field("type", &Obstacle::type)
+        .Field("idleTime", &Obstacle::idleTime)
+        .Field("number", &Obstacle::number);
     t.Method("Reset", &Obstacle::Reset);
 }
 
-void Obstacle::Reset() { gameObject()->SetActive(true); }
+void Obstacle::Reset() {
+    gameObject()->SetActive(true);
+}
 
-void Obstacle::SetCollision() { _isFlameCollision = true; }
+void Obstacle::SetCollision() {
+    _isFlameCollision = true;
+}
 
-void Obstacle::EndFlame(const std::function<void()>& collisionEnter, const std::function<void()>& collisionStay,
+void Obstacle::EndFlame(const std::function<void()>& collisionEnter,
+                        const std::function<void()>& collisionStay,
                         const std::function<void()>& collisionExit) {
     if (_isFlameCollision && !_isCollisionIdle) {
         if (!_isCollisionning) {

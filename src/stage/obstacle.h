@@ -16,7 +16,7 @@ class TypeBuilder;
 namespace pourpaw {
 
 class Obstacle : public engine::Component {
-public:
+  public:
     // The kind of a block; the scene content pairs each kind with the tag of the same name.
     enum class ObstacleType : int {
         AddCube = 0,
@@ -32,8 +32,8 @@ public:
     float idleTime = 0;  // seconds of scaled game time after an episode; 0 or less: none
     int number = 0;      // item number (Item01) or fall position number (Fall), 1-based
 
-    void Reset();                 // shows the block again (a collected item reappears)
-    void SetCollision();          // a contact with this block in the current solver step
+    void Reset();         // shows the block again (a collected item reappears)
+    void SetCollision();  // a contact with this block in the current solver step
     // Closes the solver step: enter on the first contact step of an episode, stay on later
     // ones, exit on the first step without contact. Absent callbacks are skipped.
     void EndFlame(const std::function<void()>& collisionEnter, const std::function<void()>& collisionStay,
@@ -45,10 +45,10 @@ public:
 
     static void Describe(engine::TypeBuilder<Obstacle>& t);
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     engine::Routine SetCollisionIdle(float seconds);
 
     bool _isFlameCollision = false;

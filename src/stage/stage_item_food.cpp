@@ -28,7 +28,9 @@ void StageItemFood::StartGetAction() {
     float y = _trans->localPosition().y;
     // Three whole turns about the world vertical while rising along the item's own up axis.
     Sequence s = Tweens::NewSequence();
-    s.Append(Tweens::Rotate(_trans, {0, 360, 0}, 0.6f, RotateMode::WorldAxisAdd).SetEase(Ease::Linear).SetLoops(3));
+    s.Append(Tweens::Rotate(_trans, {0, 360, 0}, 0.6f, RotateMode::WorldAxisAdd)
+                 .SetEase(Ease::Linear)
+                 .SetLoops(3));
     s.Join(Tweens::LocalMoveY(_trans, y + 5, 1.8f));
     s.OnComplete([this] {
         gameObject()->SetActive(false);

@@ -10,22 +10,22 @@ class GameObject;
 class Transform;
 template <class T>
 class TypeBuilder;
-}
+}  // namespace engine
 
 namespace pourpaw {
 
 class StageItemFood : public engine::Component {
-public:
-    void StartGetAction();          // the collect animation
-    void StartParticleFoodRing();   // plays the sibling "magic_ring_06" effect where the item is
-    void ResetFood();               // placed pose again, _dishObject shown
+  public:
+    void StartGetAction();         // the collect animation
+    void StartParticleFoodRing();  // plays the sibling "magic_ring_06" effect where the item is
+    void ResetFood();              // placed pose again, _dishObject shown
 
     static void Describe(engine::TypeBuilder<StageItemFood>& t);
 
-protected:
+  protected:
     void OnCreate() override;
 
-private:
+  private:
     engine::GameObject* _dishObject = nullptr;
     engine::Transform* _trans = nullptr;
     engine::Vector3 _initPos;

@@ -17,7 +17,8 @@ void QoToggle::Describe(TypeBuilder<QoToggle>& t) {
         .Field("isOn", &QoToggle::isOn)
         .Field("onToggleOn", &QoToggle::onToggleOn)
         .Field("onToggleOff", &QoToggle::onToggleOff);
-    t.Method("OnButtonClickOn", &QoToggle::OnButtonClickOn).Method("OnButtonClickOff", &QoToggle::OnButtonClickOff);
+    t.Method("OnButtonClickOn", &QoToggle::OnButtonClickOn)
+        .Method("OnButtonClickOff", &QoToggle::OnButtonClickOff);
 }
 
 void QoToggle::OnCreate() {

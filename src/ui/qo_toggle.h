@@ -9,12 +9,12 @@ namespace engine {
 class Button;
 template <class T>
 class TypeBuilder;
-}
+}  // namespace engine
 
 namespace pourpaw {
 
 class QoToggle : public engine::Component {
-public:
+  public:
     engine::Button* buttonOn = nullptr;   // shown while on; its click is bound to OnButtonClickOn
     engine::Button* buttonOff = nullptr;  // shown while off; its click is bound to OnButtonClickOff
     bool isOn = false;
@@ -27,7 +27,7 @@ public:
 
     static void Describe(engine::TypeBuilder<QoToggle>& t);
 
-protected:
+  protected:
     void OnCreate() override;
 };
 

@@ -1,8 +1,8 @@
 #include "ui/ui_controller.h"
 
 #include "game/game_controller.h"
-#include "input/touch_controller.h"
 #include "game/scene_content.h"
+#include "input/touch_controller.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/type_registry.h"
@@ -46,18 +46,26 @@ void UIController::Describe(TypeBuilder<UIController>& t) {
 void UIController::OnCreate() {
     _gcScript = GetComponent<GameController>();
     _tcScript = GetComponent<TouchController>();
-    const std::pair<const void*, const char*> required[] = {
-        {imageBreakFast, "imageBreakFast"}, {imageDay, "imageDay"},       {imageDayNum, "imageDayNum"},
-        {foodCounterBack, "foodCounterBack"}, {fryingPanMessage, "fryingPanMessage"},
-        {OopesMessage, "OopesMessage"},     {buttonNext, "buttonNext"},   {buttonRetry, "buttonRetry"},
-        {finishMessage, "finishMessage"},   {_gcScript, "the sibling GameController"}};
+    const std::pair<const void*, const char*> required[] = {{imageBreakFast, "imageBreakFast"},
+                                                            {imageDay, "imageDay"},
+                                                            {imageDayNum, "imageDayNum"},
+                                                            {foodCounterBack, "foodCounterBack"},
+                                                            {fryingPanMessage, "fryingPanMessage"},
+                                                            {OopesMessage, "OopesMessage"},
+                                                            {buttonNext, "buttonNext"},
+                                                            {buttonRetry, "buttonRetry"},
+                                                            {finishMessage, "finishMessage"},
+                                                            {_gcScript, "the sibling GameController"}};
     for (const auto& [value, field] : required) SceneContent::Require(this, value, field);
 }
 
-void UIController::OnStart() { SwitchScreenUI(DefineSet::ScreenType::Game); }
+void UIController::OnStart() {
+    SwitchScreenUI(DefineSet::ScreenType::Game);
+}
 
 void UIController::SwitchScreenUI(DefineSet::ScreenType type) {
-    for (size_t i = 0; i < generalUIs.size(); ++i) generalUIs[i]->SetActive(static_cast<int>(i) == static_cast<int>(type));
+    for (size_t i = 0; i < generalUIs.size(); ++i)
+        generalUIs[i]->SetActive(static_cast<int>(i) == static_cast<int>(type));
 }
 
 // --- stage set-up and reset -------------------------------------------------------------------
@@ -113,17 +121,31 @@ void UIController::ResetCheckFood() {
     for (GameObject* check : foodCheckList) check->SetActive(false);
 }
 
-void UIController::SetFoodGet(int num) { foodCheckList.at(static_cast<size_t>(num - 1))->SetActive(true); }
+void UIController::SetFoodGet(int num) {
+    foodCheckList.at(static_cast<size_t>(num - 1))->SetActive(true);
+}
 
-void UIController::SetFoodCounterVisible(bool b) { foodCounterBack->SetActive(b); }
+void UIController::SetFoodCounterVisible(bool b) {
+    foodCounterBack->SetActive(b);
+}
 
 // --- messages and buttons ---------------------------------------------------------------------
 
-void UIController::SetFryingPanMessageVisible(bool b) { fryingPanMessage->SetActive(b); }
-void UIController::SetOopsMessageVisible(bool b) { OopesMessage->SetActive(b); }
-void UIController::SetButtonNextVisible(bool b) { buttonNext->SetActive(b); }
-void UIController::SetButtonRetryVisible(bool b) { buttonRetry->SetActive(b); }
-void UIController::SetFinishMessageVisible(bool b) { finishMessage->SetActive(b); }
+void UIController::SetFryingPanMessageVisible(bool b) {
+    fryingPanMessage->SetActive(b);
+}
+void UIController::SetOopsMessageVisible(bool b) {
+    OopesMessage->SetActive(b);
+}
+void UIController::SetButtonNextVisible(bool b) {
+    buttonNext->SetActive(b);
+}
+void UIController::SetButtonRetryVisible(bool b) {
+    buttonRetry->SetActive(b);
+}
+void UIController::SetFinishMessageVisible(bool b) {
+    finishMessage->SetActive(b);
+}
 
 void UIController::ShowFallUI() {
     OopesMessage->SetActive(true);

@@ -15,7 +15,7 @@ class GameObject;
 class Image;
 template <class T>
 class TypeBuilder;
-}
+}  // namespace engine
 
 namespace pourpaw {
 
@@ -24,7 +24,7 @@ class GameController;
 class TouchController;
 
 class UIController : public engine::Component {
-public:
+  public:
     std::vector<engine::GameObject*> generalUIs;  // one root per ScreenType
     engine::GameObject* imageBreakFast = nullptr;
     engine::GameObject* imageDay = nullptr;
@@ -76,11 +76,11 @@ public:
 
     static void Describe(engine::TypeBuilder<UIController>& t);
 
-protected:
+  protected:
     void OnCreate() override;
     void OnStart() override;
 
-private:
+  private:
     engine::Routine ShowStarAction(float count);
 
     GameController* _gcScript = nullptr;

@@ -13,7 +13,7 @@ using namespace engine;
 using test::TestWorld;
 
 class CameraControllerTest : public ::testing::Test {
-protected:
+  protected:
     TestWorld w;
     CameraController* cc = nullptr;
     Transform* cam = nullptr;

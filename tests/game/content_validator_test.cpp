@@ -1,13 +1,12 @@
 #include "game/content_validator.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/engine.h"
 #include "platform/scene_loader.h"
@@ -140,29 +139,39 @@ TEST_P(ContentValidatorBroken, NamesTheObjectAndTheRule) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, ContentValidatorBroken,
     ::testing::Values(
-        BrokenCase{"item number beyond the stage's items", R"("type": 2, "number": 2 })", R"("type": 2, "number": 3 })",
-                   "GameScene: /Stage1/Floor1/Blocks/Item2: food item number 3 is outside 1 … 2 (the stage's food items)"},
+        BrokenCase{"item number beyond the stage's items", R"("type": 2, "number": 2 })",
+                   R"("type": 2, "number": 3 })",
+                   "GameScene: /Stage1/Floor1/Blocks/Item2: food item number 3 is outside 1 … 2 (the stage's "
+                   "food items)"},
         BrokenCase{"item number beyond the dish pattern",
                    R"("Cheese", "components": { "DishFood": { "_foodType": 3 } })", R"("Cheese")",
-                   "GameScene: /Stage1/Floor1/Blocks/Item2: food item number 2 has no food in stage 1's dish pattern "
+                   "GameScene: /Stage1/Floor1/Blocks/Item2: food item number 2 has no food in stage 1's dish "
+                   "pattern "
                    "(1 foods)"},
-        BrokenCase{"item number used twice", R"("type": 2, "number": 2 })", R"("type": 2, "number": 1 })",
-                   "GameScene: /Stage1/Floor1/Blocks/Item2: food item number 1 is used twice in stage 1 (also "
-                   "/Stage1/Floor1/Blocks/Item1)"},
-        BrokenCase{"fall number beyond the fall positions", R"("type": 5, "number": 1)", R"("type": 5, "number": 2)",
-                   "GameScene: /Stage1/Floor2/Blocks/Fall: fall number 2 is outside the fall positions (1 … 1)"},
-        BrokenCase{"fall number zero", R"("type": 5, "number": 1)", R"("type": 5, "number": 0)",
-                   "GameScene: /Stage1/Floor2/Blocks/Fall: fall number 0 is outside the fall positions (1 … 1)"},
+        BrokenCase{
+            "item number used twice", R"("type": 2, "number": 2 })", R"("type": 2, "number": 1 })",
+            "GameScene: /Stage1/Floor1/Blocks/Item2: food item number 1 is used twice in stage 1 (also "
+            "/Stage1/Floor1/Blocks/Item1)"},
+        BrokenCase{
+            "fall number beyond the fall positions", R"("type": 5, "number": 1)", R"("type": 5, "number": 2)",
+            "GameScene: /Stage1/Floor2/Blocks/Fall: fall number 2 is outside the fall positions (1 … 1)"},
+        BrokenCase{
+            "fall number zero", R"("type": 5, "number": 1)", R"("type": 5, "number": 0)",
+            "GameScene: /Stage1/Floor2/Blocks/Fall: fall number 0 is outside the fall positions (1 … 1)"},
         BrokenCase{"tag and kind disagree", R"("Obstacle": { "type": 0 })", R"("Obstacle": { "type": 1 })",
-                   "GameScene: /Stage1/Floor1/Blocks/Grow: Obstacle type ReduceCube needs the tag \"ReduceCube\", the "
+                   "GameScene: /Stage1/Floor1/Blocks/Grow: Obstacle type ReduceCube needs the tag "
+                   "\"ReduceCube\", the "
                    "object is tagged \"AddCube\""},
         BrokenCase{"kind out of range", R"("Obstacle": { "type": 0 })", R"("Obstacle": { "type": 9 })",
                    "GameScene: /Stage1/Floor1/Blocks/Grow: Obstacle type 9 is no kind (0 … 6)"},
-        BrokenCase{"obstacle tag without the component", R"({ "name": "Goal2", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } })",
-                   R"({ "name": "Goal2", "tag": "GoalCube" })",
-                   "GameScene: /Stage2/Floor1/Blocks/Goal2: tagged \"GoalCube\" but has no Obstacle component (a "
-                   "contact with it fails)"},
-        BrokenCase{"food item without its animation", R"("number": 2 }, "StageItemFood": {} })", R"("number": 2 } })",
+        BrokenCase{
+            "obstacle tag without the component",
+            R"({ "name": "Goal2", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } })",
+            R"({ "name": "Goal2", "tag": "GoalCube" })",
+            "GameScene: /Stage2/Floor1/Blocks/Goal2: tagged \"GoalCube\" but has no Obstacle component (a "
+            "contact with it fails)"},
+        BrokenCase{"food item without its animation", R"("number": 2 }, "StageItemFood": {} })",
+                   R"("number": 2 } })",
                    "GameScene: /Stage1/Floor1/Blocks/Item2: a food item needs a StageItemFood component"},
         BrokenCase{"stage without a floor",
                    R"({ "name": "Stage2", "children": [
@@ -170,55 +179,72 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({ "name": "Stage2", "children": [
       { "name": "Floor1", )",
                    "GameScene: /Stage2: stage 2 has no floor 1 (no child tagged \"Floor\")"},
-        BrokenCase{"stage without a start marker", R"({ "name": "Marker", "tag": "StartFloor", "position": [2, 1, 0] })",
-                   R"({ "name": "Marker", "position": [2, 1, 0] })",
-                   "GameScene: /Stage2: stage 2 has no start marker (a \"StartFloor\" child of a \"StartFloor\" "
-                   "container on a floor)"},
+        BrokenCase{
+            "stage without a start marker",
+            R"({ "name": "Marker", "tag": "StartFloor", "position": [2, 1, 0] })",
+            R"({ "name": "Marker", "position": [2, 1, 0] })",
+            "GameScene: /Stage2: stage 2 has no start marker (a \"StartFloor\" child of a \"StartFloor\" "
+            "container on a floor)"},
         BrokenCase{"start marker at the origin", R"("StartFloor", "position": [0, 1, 0] })",
                    R"("StartFloor", "position": [0, -10, 0] })",
-                   "GameScene: /Stage1: stage 1's start marker lies at the world origin, which the stage build reads "
+                   "GameScene: /Stage1: stage 1's start marker lies at the world origin, which the stage "
+                   "build reads "
                    "as none"},
-        BrokenCase{"block outside a group", R"({ "name": "Start", "tag": "StartFloor", "children": [
+        BrokenCase{
+            "block outside a group", R"({ "name": "Start", "tag": "StartFloor", "children": [
           { "name": "Marker", "tag": "StartFloor", "position": [2, 1, 0] } ] },)",
-                   R"({ "name": "Start", "tag": "StartFloor", "children": [
+            R"({ "name": "Start", "tag": "StartFloor", "children": [
           { "name": "Marker", "tag": "StartFloor", "position": [2, 1, 0] } ] },
         { "name": "Loose", "tag": "AddCube", "components": { "Obstacle": { "type": 0 } } },)",
-                   "GameScene: /Stage2/Floor1/Loose: a \"AddCube\" block that the stage build never reads (it must "
-                   "be a child of a floor's \"Obstacle\" group)"},
-        BrokenCase{"floor end on the last floor", R"({ "name": "Goal2", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } })",
-                   R"({ "name": "Goal2", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } },
+            "GameScene: /Stage2/Floor1/Loose: a \"AddCube\" block that the stage build never reads (it must "
+            "be a child of a floor's \"Obstacle\" group)"},
+        BrokenCase{
+            "floor end on the last floor",
+            R"({ "name": "Goal2", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } })",
+            R"({ "name": "Goal2", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } },
                       { "name": "End2", "tag": "FloorEndCube", "components": { "Obstacle": { "type": 4 } } })",
-                   "GameScene: /Stage2/Floor1/Blocks/End2: a floor end on the stage's last floor (floor 1) leads to "
-                   "no floor"},
-        BrokenCase{"floor without its end", R"({ "name": "End", "tag": "FloorEndCube", "components": { "Obstacle": { "type": 4 } } })",
-                   R"({ "name": "End", "tag": "AddCube", "components": { "Obstacle": { "type": 0 } } })", "GameScene: /Stage1/Floor1: floor 1 has no floor end, so the cat cannot go on to floor 2"},
-        BrokenCase{"stage without a goal", R"({ "name": "Goal", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } })",
+            "GameScene: /Stage2/Floor1/Blocks/End2: a floor end on the stage's last floor (floor 1) leads to "
+            "no floor"},
+        BrokenCase{"floor without its end",
+                   R"({ "name": "End", "tag": "FloorEndCube", "components": { "Obstacle": { "type": 4 } } })",
+                   R"({ "name": "End", "tag": "AddCube", "components": { "Obstacle": { "type": 0 } } })",
+                   "GameScene: /Stage1/Floor1: floor 1 has no floor end, so the cat cannot go on to floor 2"},
+        BrokenCase{"stage without a goal",
+                   R"({ "name": "Goal", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } })",
                    R"({ "name": "Goal", "tag": "AddCube", "components": { "Obstacle": { "type": 0 } } })",
                    "GameScene: /Stage1: stage 1 has no goal"},
         BrokenCase{"no pan", R"("_panScript": "/Pan")", R"("_panScript": null)",
                    "GameScene: /Main: GameController._panScript is not set (the frying pan)"},
-        BrokenCase{"fall position not set", R"("_fallPositionList": ["/FallPos1"])", R"("_fallPositionList": [null])",
+        BrokenCase{"fall position not set", R"("_fallPositionList": ["/FallPos1"])",
+                   R"("_fallPositionList": [null])",
                    "GameScene: /Main: GameController._fallPositionList element 0 is not set"},
         BrokenCase{"hub without its dispatcher", R"(, "CollisionController": {} } },)", R"( } },)",
                    "GameScene: /Main: GameController needs a CollisionController on the same object"},
-        BrokenCase{"dish pattern missing", R"("_dishPatternList": ["/Dish1", "/Dish2"])", R"("_dishPatternList": ["/Dish1"])",
-                   "GameScene: /Main: DishFoodController._dishPatternList holds 1 dish patterns for 2 stages"},
+        BrokenCase{
+            "dish pattern missing", R"("_dishPatternList": ["/Dish1", "/Dish2"])",
+            R"("_dishPatternList": ["/Dish1"])",
+            "GameScene: /Main: DishFoodController._dishPatternList holds 1 dish patterns for 2 stages"},
         BrokenCase{"food type out of range", R"("_foodType": 4)", R"("_foodType": 6)",
                    "GameScene: /Dish2/Tomato: DishFood _foodType 6 is no food (0 … 5)"},
-        BrokenCase{"too few stars", R"("resultList": ["/UI/Star0", "/UI/Star1", "/UI/Star2"])",
-                   R"("resultList": ["/UI/Star0", "/UI/Star1"])",
-                   "GameScene: /Main: UIController.resultList holds 2 stars; stage 1 with 2 food items shows 3"},
+        BrokenCase{
+            "too few stars", R"("resultList": ["/UI/Star0", "/UI/Star1", "/UI/Star2"])",
+            R"("resultList": ["/UI/Star0", "/UI/Star1"])",
+            "GameScene: /Main: UIController.resultList holds 2 stars; stage 1 with 2 food items shows 3"},
         BrokenCase{"too few slots", R"("foodSlotList": ["/UI/Counter/Slot1", "/UI/Counter/Slot2"])",
                    R"("foodSlotList": ["/UI/Counter/Slot1"])",
                    "GameScene: /Main: UIController.foodSlotList holds 1 slots; stage 1's dish has 2 foods"},
-        BrokenCase{"too few check marks", R"("foodCheckList": ["/UI/Counter/Check1", "/UI/Counter/Check2"])",
-                   R"("foodCheckList": ["/UI/Counter/Check1"])",
-                   "GameScene: /Main: UIController.foodCheckList holds 1 check marks; stage 1's dish has 2 foods"},
-        BrokenCase{"a food picture missing", R"(["f0", "f1", "f2", "f3", "f4", "f5"])", R"(["f0", "f1", "f2", "f3", "f4"])",
-                   "GameScene: /Main: UIController.foodSpriteList holds 5 pictures; every food (6) needs one"},
-        BrokenCase{"no number for the last stage", R"(["n0", "n1", "n2"])", R"(["n0", "n1"])",
-                   "GameScene: /Main: UIController.spriteNumber holds 2 number sprites; the title of stage 2 needs "
-                   "element 2"},
+        BrokenCase{
+            "too few check marks", R"("foodCheckList": ["/UI/Counter/Check1", "/UI/Counter/Check2"])",
+            R"("foodCheckList": ["/UI/Counter/Check1"])",
+            "GameScene: /Main: UIController.foodCheckList holds 1 check marks; stage 1's dish has 2 foods"},
+        BrokenCase{
+            "a food picture missing", R"(["f0", "f1", "f2", "f3", "f4", "f5"])",
+            R"(["f0", "f1", "f2", "f3", "f4"])",
+            "GameScene: /Main: UIController.foodSpriteList holds 5 pictures; every food (6) needs one"},
+        BrokenCase{
+            "no number for the last stage", R"(["n0", "n1", "n2"])", R"(["n0", "n1"])",
+            "GameScene: /Main: UIController.spriteNumber holds 2 number sprites; the title of stage 2 needs "
+            "element 2"},
         BrokenCase{"a message not set", R"("OopesMessage": "/UI/Oops", )", R"()",
                    "GameScene: /Main: UIController.OopesMessage is not set"}));
 

@@ -28,7 +28,7 @@ constexpr double kOneFrame = kFrame + 1e-6;
 constexpr double kTweenSlack = 2 * kFrame + 1e-6;
 
 class GameControllerTest : public ::testing::Test {
-protected:
+  protected:
     TestWorld w;
     GameController* gc = nullptr;
     FloorController* fc = nullptr;
@@ -77,7 +77,8 @@ protected:
     Vector3 SolverPos() { return w.Find("/Solver")->transform()->position(); }
     int Stars() {
         int n = 0;
-        for (const char* s : {"/UI/Star0", "/UI/Star1", "/UI/Star2", "/UI/Star3", "/UI/Star4"}) n += Active(s);
+        for (const char* s : {"/UI/Star0", "/UI/Star1", "/UI/Star2", "/UI/Star3", "/UI/Star4"})
+            n += Active(s);
         return n;
     }
     // Goal, drop onto the pan and the serve up to the shown result.
@@ -100,7 +101,8 @@ TEST_F(GameControllerTest, StageOneIsSetUpBeforeTheFirstFrame) {
     EXPECT_TRUE(Active("/Dish1"));
     EXPECT_FALSE(Active("/Dish1/F1"));
     EXPECT_TRUE(Active("/Egg"));
-    EXPECT_EQ(w.Find("/Egg")->transform()->position(), fc->GetStartPosition() + EggShellController::START_POS_DIFF);
+    EXPECT_EQ(w.Find("/Egg")->transform()->position(),
+              fc->GetStartPosition() + EggShellController::START_POS_DIFF);
     EXPECT_TRUE(Active("/UI/Game"));
     EXPECT_FALSE(Active("/UI/Title"));
     EXPECT_TRUE(Active("/UI/Counter"));
@@ -239,7 +241,8 @@ TEST_F(GameControllerTest, StarRoutineTimingForNoItemsAndThreeItems) {
             starTimes.push_back(WhenActive(path.c_str()) - r);
         }
         double next = WhenActive("/UI/Next") - r;
-        for (int i = 0; i <= items; ++i) EXPECT_NEAR(starTimes[static_cast<size_t>(i)], 1.5 + 0.5 * i, kOneFrame);
+        for (int i = 0; i <= items; ++i)
+            EXPECT_NEAR(starTimes[static_cast<size_t>(i)], 1.5 + 0.5 * i, kOneFrame);
         EXPECT_NEAR(next, 3.5 + 0.5 * items, kOneFrame);
         EXPECT_EQ(Stars(), items + 1);
         std::vector<std::string> expected = {"1:Show Result Star Count=" + std::to_string(items)};
@@ -478,27 +481,32 @@ TEST_F(GameControllerTest, ResetDuringTheGoalSequenceStopsItAtEveryStage) {
     };
     std::vector<Case> cases = {
         {"before the pan view", [&] { w.StepSeconds(0.5f); }},
-        {"before the roll", [&] {
+        {"before the roll",
+         [&] {
              w.StepSeconds(1.1f);
              gc->OnFlyingPan();
              w.StepSeconds(0.5f);
          }},
-        {"during the roll", [&] {
+        {"during the roll",
+         [&] {
              w.StepSeconds(1.1f);
              gc->OnFlyingPan();
              w.StepSeconds(2.0f);
          }},
-        {"before the serve", [&] {
+        {"before the serve",
+         [&] {
              w.StepSeconds(1.1f);
              gc->OnFlyingPan();
              w.StepSeconds(4.6f);
          }},
-        {"during the move to the dish", [&] {
+        {"during the move to the dish",
+         [&] {
              w.StepSeconds(1.1f);
              gc->OnFlyingPan();
              w.StepSeconds(8.0f);
          }},
-        {"during the stars", [&] {
+        {"during the stars",
+         [&] {
              w.StepSeconds(1.1f);
              gc->OnFlyingPan();
              When([this] { return Active("/UI/Star0"); });

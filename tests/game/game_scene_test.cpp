@@ -19,7 +19,7 @@ using namespace engine;
 using test::TestWorld;
 
 class GameSceneTest : public ::testing::Test {
-protected:
+  protected:
     TestWorld w;
     GameController* gc = nullptr;
     FloorController* fc = nullptr;
@@ -107,9 +107,13 @@ TEST_F(GameSceneTest, StageOneCanBePlayedToTheDishAndOnToStageTwo) {
         w.TouchMove(origin + offset);
         return w.StepUntil(until, static_cast<int>(seconds * 60));
     };
-    ASSERT_TRUE(hold({200, 200}, [&] { return gc->nowFloor() == 2; }, 10)) << "cat at " << CatCentre();
+    ASSERT_TRUE(hold(
+        {200, 200}, [&] { return gc->nowFloor() == 2; }, 10))
+        << "cat at " << CatCentre();
     w.StepSeconds(2);  // let it land
-    ASSERT_TRUE(hold({-200, -200}, [&] { return gc->isGoal(); }, 10)) << "cat at " << CatCentre();
+    ASSERT_TRUE(hold(
+        {-200, -200}, [&] { return gc->isGoal(); }, 10))
+        << "cat at " << CatCentre();
     w.TouchUp();
     EXPECT_FALSE(gc->isFall());
     int stars = gc->GetStarCount();

@@ -1,7 +1,7 @@
 // The hub's test scene: every component of the game's main object on "Main" (the cat's part
-// from the cat's own test scene), `stages` small stages of three floors (at heights 10, 0 and -10) with four food items
-// each, dish patterns, fall positions, the pan, the egg, the camera, success effects and a
-// bare interface (plain objects standing for images, messages and buttons).
+// from the cat's own test scene), `stages` small stages of three floors (at heights 10, 0 and -10) with four
+// food items each, dish patterns, fall positions, the pan, the egg, the camera, success effects and a bare
+// interface (plain objects standing for images, messages and buttons).
 #pragma once
 
 #include <string>
@@ -14,13 +14,16 @@ inline std::string HubStageJson(int n) {
     const std::string s = std::to_string(n);
     std::string items;
     for (int i = 1; i <= 4; ++i)
-        items += R"({"name": "Item)" + std::to_string(i) + R"(", "tag": "Item01", "position": [)" + std::to_string(i) +
-                 R"(, 0.5, 0], "components": {"Obstacle": {"type": 2, "number": )" + std::to_string(i) + "}}},";
+        items += R"({"name": "Item)" + std::to_string(i) + R"(", "tag": "Item01", "position": [)" +
+                 std::to_string(i) + R"(, 0.5, 0], "components": {"Obstacle": {"type": 2, "number": )" +
+                 std::to_string(i) + "}}},";
     return R"({"name": "Stage)" + s + R"(", "children": [
       {"name": "Floor1", "tag": "Floor", "position": [0, 10, 0], "children": [
         {"name": "Start", "tag": "StartFloor", "children": [
-          {"name": "Marker", "tag": "StartFloor", "position": [)" + s + R"(, 0.5, -1]}]},
-        {"name": "Blocks", "tag": "Obstacle", "children": [)" + items + R"(
+          {"name": "Marker", "tag": "StartFloor", "position": [)" +
+           s + R"(, 0.5, -1]}]},
+        {"name": "Blocks", "tag": "Obstacle", "children": [)" +
+           items + R"(
           {"name": "End", "tag": "FloorEndCube", "position": [0, 0, 4], "components": {"Obstacle": {"type": 4}}}]}]},
       {"name": "Floor2", "tag": "Floor", "position": [0, 0, 0], "children": [
         {"name": "Blocks", "tag": "Obstacle", "children": [
@@ -81,10 +84,12 @@ inline std::string HubSceneJson(int stages = 2) {
         "buttonResetGyro": "/UI/ResetGyro", "finishMessage": "/UI/FinishMessage",
         "resultList": ["/UI/Star0", "/UI/Star1", "/UI/Star2", "/UI/Star3", "/UI/Star4"]},
       "TouchController": {"_floorScript": "/Main"},
-      "FloorController": {"_StageList": [)" + stageList + R"(]},
+      "FloorController": {"_StageList": [)" +
+                             stageList + R"(]},
       "CameraController": {"_mainCamera": "/Camera"},
       "EggShellController": {"_eggShellBase": "/Egg", "_eggShellLeft": "/Egg/Left", "_eggShellRight": "/Egg/Right"},
-      "DishFoodController": {"_dishPatternList": [)" + dishList + R"(]},
+      "DishFoodController": {"_dishPatternList": [)" +
+                             dishList + R"(]},
       "CollisionController": {"_solver": "/Solver"},)";
     return CatSceneJson(objects, main);
 }

@@ -25,7 +25,7 @@ constexpr const char* kScene = R"({"objects": [
         "RectTransform": { "anchoredPosition": [0, 0], "sizeDelta": [200, 200] }, "Image": {}, "Button": {} } } ] } ]})";
 
 class TouchControllerTest : public ::testing::Test {
-protected:
+  protected:
     TestWorld w;
     TouchController* tc = nullptr;
     FloorController* fc = nullptr;
@@ -52,11 +52,13 @@ TEST_F(TouchControllerTest, ThresholdIsATenthOfTheWidthOn1080Pixels) {
         Vector2 offset;
         int h, v;
     };
-    const Case cases[] = {
-        {{100, 0}, 0, 0},   {{108, 0}, 0, 0},    {{109, 0}, 1, 0},   {{-109, 0}, 2, 0},
-        {{0, 109}, 0, 1},   {{0, -108}, 0, 0},   {{0, -109}, 0, 2},  {{150, -150}, 1, 2},
-        {{0, 120}, 0, 1},  // on a 1920-high screen the width still sets the vertical threshold
-    };
+    const Case
+        cases[] =
+            {
+                {{100, 0}, 0, 0}, {{108, 0}, 0, 0},  {{109, 0}, 1, 0},  {{-109, 0}, 2, 0},
+                {{0, 109}, 0, 1}, {{0, -108}, 0, 0}, {{0, -109}, 0, 2}, {{150, -150}, 1, 2},
+                {{0, 120}, 0, 1},  // on a 1920-high screen the width still sets the vertical threshold
+            };
     for (const Case& c : cases) {
         Drag({200, 300}, c.offset);
         EXPECT_EQ(H(), c.h) << c.offset.x << "," << c.offset.y;
@@ -74,7 +76,7 @@ TEST_F(TouchControllerTest, DownFrameStoresTheOriginWithoutReporting) {
     w.Step();
     EXPECT_EQ(tc->touchPos(), Vector3(400, 500, 0));
     EXPECT_EQ(H(), 1);  // nothing reported in the touch-down frame
-    w.Step();          // held still: Stationary reports a release
+    w.Step();           // held still: Stationary reports a release
     EXPECT_EQ(H(), 0);
 }
 

@@ -16,11 +16,10 @@ using test::TestWorld;
 std::string Patterns() {
     std::string objects;
     for (int i = 1; i <= 5; ++i) {
-        std::string children =
-            i == 3 ? R"({ "name": "A", "components": { "DishFood": { "_foodType": 4 } } },
+        std::string children = i == 3 ? R"({ "name": "A", "components": { "DishFood": { "_foodType": 4 } } },
                        { "name": "Leaf" },
                        { "name": "B", "components": { "DishFood": { "_foodType": 1 } } })"
-                   : R"({ "name": "F", "components": { "DishFood": {} } })";
+                                      : R"({ "name": "F", "components": { "DishFood": {} } })";
         objects += R"(, { "name": "Dish)" + std::to_string(i) + R"(", "children": [ )" + children + " ] }";
     }
     return R"({"objects": [ { "name": "Main", "components": { "DishFoodController": {
@@ -29,7 +28,7 @@ std::string Patterns() {
 }
 
 class DishFoodControllerTest : public ::testing::Test {
-protected:
+  protected:
     TestWorld w;
     DishFoodController* dc = nullptr;
     void SetUp() override {

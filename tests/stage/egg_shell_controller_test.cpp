@@ -11,7 +11,7 @@ using namespace engine;
 using test::TestWorld;
 
 class EggShellControllerTest : public ::testing::Test {
-protected:
+  protected:
     TestWorld w;
     EggShellController* egg = nullptr;
     Transform* base = nullptr;

@@ -69,7 +69,7 @@ constexpr const char* kStages = R"({
 })";
 
 class FloorControllerTest : public ::testing::Test {
-protected:
+  protected:
     TestWorld w;
     FloorController* fc = nullptr;
     std::vector<DishFood*> foods;
@@ -109,8 +109,8 @@ TEST_F(FloorControllerTest, BuildReadsFloorsAndGroupedBlocksOnly) {
     EXPECT_EQ(fc->floorTransList()[1]->gameObject()->name, "Floor2");
     // Floor order, then group and child order; root-level groups, ungrouped blocks and
     // blocks two levels below a group are not obstacles.
-    EXPECT_EQ(ObstacleNames(), (std::vector<std::string>{"Item1", "Grow", "FakeItem", "Item2", "End", "Item3", "Fall",
-                                                         "Trigger", "Shrink"}));
+    EXPECT_EQ(ObstacleNames(), (std::vector<std::string>{"Item1", "Grow", "FakeItem", "Item2", "End", "Item3",
+                                                         "Fall", "Trigger", "Shrink"}));
     // Inactive floors and tagged blocks come up; untagged children and other root children do not.
     EXPECT_TRUE(Active("/Stage1/Floor2"));
     EXPECT_TRUE(Active("/Stage1/Floor1/Blocks/Grow"));
@@ -172,7 +172,8 @@ TEST_F(FloorControllerTest, ResetFloorBringsBackTheJustBuiltStage) {
     for (int i = 0; i < 10; ++i) fc->UpdateMoveFloor();
     fc->HideFloor(1);
     fc->HideFloor(2);
-    for (const char* item : {"/Stage1/Floor1/Blocks/Item1", "/Stage1/Floor2/Blocks/Item2", "/Stage1/Floor3/Blocks/Item3"})
+    for (const char* item :
+         {"/Stage1/Floor1/Blocks/Item1", "/Stage1/Floor2/Blocks/Item2", "/Stage1/Floor3/Blocks/Item3"})
         w.Find(item)->SetActive(false);
 
     fc->ResetFloor();
@@ -255,19 +256,19 @@ TEST_F(FloorControllerTest, SwipeModeChangeDropsTheSwipeButLeavesTheGuide) {
 TEST_F(FloorControllerTest, GuidesFollowTheReports) {
     fc->SetStage(1, foods);
     struct Case {
-        void (FloorController::*report)();
+        void (*report)(FloorController&);
         bool r, l, u, d;
     };
     const Case cases[] = {
-        {&FloorController::OnSwipeR, true, false, false, false},
-        {&FloorController::OnSwipeL, false, true, false, false},
-        {&FloorController::OnSwipeU, false, true, true, false},
-        {&FloorController::OnSwipeD, false, true, false, true},
-        {&FloorController::OnSwipeHRelease, false, false, false, true},
-        {&FloorController::OnSwipeVRelease, false, false, false, false},
+        {[](FloorController& f) { f.OnSwipeR(); }, true, false, false, false},
+        {[](FloorController& f) { f.OnSwipeL(); }, false, true, false, false},
+        {[](FloorController& f) { f.OnSwipeU(); }, false, true, true, false},
+        {[](FloorController& f) { f.OnSwipeD(); }, false, true, false, true},
+        {[](FloorController& f) { f.OnSwipeHRelease(); }, false, false, false, true},
+        {[](FloorController& f) { f.OnSwipeVRelease(); }, false, false, false, false},
     };
     for (const Case& c : cases) {
-        (fc->*c.report)();
+        c.report(*fc);
         EXPECT_EQ(Active("/Guides/R"), c.r);
         EXPECT_EQ(Active("/Guides/L"), c.l);
         EXPECT_EQ(Active("/Guides/U"), c.u);
@@ -301,7 +302,7 @@ TEST(FloorControllerGuides, WithoutGuidesSwipesStillTiltAndNoGuideChanges) {
 // --- gyro -------------------------------------------------------------------------------------
 
 class FloorControllerGyroTest : public FloorControllerTest {
-protected:
+  protected:
     void SetUp() override {
         FloorControllerTest::SetUp();
         fc->SetStage(1, foods);

@@ -20,7 +20,7 @@ struct Episode {
 };
 
 class ObstacleTest : public ::testing::Test {
-protected:
+  protected:
     TestWorld w;
     Obstacle* o = nullptr;
     Episode ep;

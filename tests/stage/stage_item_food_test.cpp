@@ -22,7 +22,7 @@ constexpr const char* kItem = R"({"objects": [
     "children": [ { "name": "Look" } ] } ]})";
 
 class StageItemFoodTest : public ::testing::Test {
-protected:
+  protected:
     TestWorld w;
     void SetUp() override {
         w.LoadText(kItem);

@@ -22,7 +22,9 @@ void TestWorld::LoadText(std::string_view json, const std::string& name) {
     _engine.Adopt(std::move(scene.objects));
 }
 
-void TestWorld::LoadScene(const std::string& name) { _engine.LoadSceneNow(name); }
+void TestWorld::LoadScene(const std::string& name) {
+    _engine.LoadSceneNow(name);
+}
 
 void TestWorld::LoadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -39,13 +41,16 @@ void TestWorld::Step(int frames) {
     }
 }
 
-void TestWorld::StepSeconds(float seconds) { Step(static_cast<int>(std::lround(seconds / kFrame))); }
+void TestWorld::StepSeconds(float seconds) {
+    Step(static_cast<int>(std::lround(seconds / kFrame)));
+}
 
 GameObject* TestWorld::Find(std::string_view path) const {
     std::string_view rest = path;
     if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
     std::string_view rootName = rest.substr(0, rest.find('/'));
-    std::string_view below = rootName.size() < rest.size() ? rest.substr(rootName.size() + 1) : std::string_view{};
+    std::string_view below =
+        rootName.size() < rest.size() ? rest.substr(rootName.size() + 1) : std::string_view{};
     for (GameObject* root : _engine.Roots()) {
         if (root->name != rootName) continue;
         if (below.empty()) return root;

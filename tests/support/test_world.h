@@ -22,7 +22,7 @@
 namespace pourpaw::test {
 
 class TestWorld {
-public:
+  public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     explicit TestWorld(bool echoLog = false);
@@ -75,7 +75,7 @@ public:
     void SetGravity(engine::Vector3 g) { _engine.input().gravity = g; }
     void SetScreen(int width, int height);
 
-private:
+  private:
     void AfterFrame();
 
     engine::LogCapture _log;

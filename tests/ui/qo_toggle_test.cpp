@@ -21,7 +21,7 @@ std::string Scene(bool isOn) {
 }
 
 class QoToggleTest : public ::testing::Test {
-protected:
+  protected:
     TestWorld w;
     QoToggle* t = nullptr;
     int ons = 0, offs = 0;
