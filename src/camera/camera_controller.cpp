@@ -92,7 +92,8 @@ float ShortArc(float s, float e, float t) {
 void CameraController::UpdateMove() {
     if (!_isMoveEnabled) return;
     _passlTime += Time::deltaTime();
-    float t = _passlTime / _totalTime;
+    // A move of no length ends in its first frame, even while game time stands still.
+    float t = _totalTime > 0 ? _passlTime / _totalTime : 1.0f;
     if (t >= 1) {
         _isMoveEnabled = false;
         _camTrans->SetPosition(_dstPos);

@@ -144,6 +144,14 @@ TEST_F(CameraControllerTest, SnapDuringAMoveIsOverwrittenNextFrame) {
     EXPECT_TRUE(cc->isMoveEnabled());
 }
 
+TEST_F(CameraControllerTest, MoveOfNoLengthEndsInItsFirstFrame) {
+    w.engine().SetTimeScale(0);
+    cc->SetMoveParam({1, 2, 3}, {10, 0, 0}, 0, Counter());
+    w.Step();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(cam->position(), Vector3(1, 2, 3));
+}
+
 TEST_F(CameraControllerTest, CallbackMayStartTheNextMove) {
     cam->SetPosition({0, 0, 0});
     int second = 0;
