@@ -653,39 +653,37 @@ void FluidSolver::ApplyShapeMatching() {
     const std::size_t groups = _groups.size();
     _groupCentroid.assign(groups, Vector3::zero());
     _groupRestCentroid.assign(groups, Vector3::zero());
-    _dx.assign(_dx.size(), 0);  // per-group member counts live in _dx[group]
+    _groupCount.assign(groups, 0.0f);
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t g = _g[k];
         _groupCentroid[g] += Vector3{_px[k], _py[k], _pz[k]};
         _groupRestCentroid[g] += Vector3{_rx[k], _ry[k], _rz[k]};
-        _dx[g] += 1;
+        _groupCount[g] += 1;
     }
-    // A per group: Σ (p − c) ⊗ (q − q̄), kept as three columns in a small fixed table.
-    constexpr std::size_t kMaxGroupsOnStack = 64;
-    Vector3 columns[kMaxGroupsOnStack][3] = {};
-    std::size_t handled = std::min(groups, kMaxGroupsOnStack);
+    // A per group: Σ (p − c) ⊗ (q − q̄), kept as three columns.
+    _groupColumns.assign(3 * groups, Vector3::zero());
+    Vector3* columns = _groupColumns.data();
     for (std::size_t g = 0; g < groups; ++g)
-        if (_dx[g] > 0) {
-            _groupCentroid[g] = _groupCentroid[g] / _dx[g];
-            _groupRestCentroid[g] = _groupRestCentroid[g] / _dx[g];
+        if (_groupCount[g] > 0) {
+            _groupCentroid[g] = _groupCentroid[g] / _groupCount[g];
+            _groupRestCentroid[g] = _groupRestCentroid[g] / _groupCount[g];
         }
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t g = _g[k];
-        if (g >= handled) continue;
         Vector3 p = Vector3{_px[k], _py[k], _pz[k]} - _groupCentroid[g];
         Vector3 q = Vector3{_rx[k], _ry[k], _rz[k]} - _groupRestCentroid[g];
-        columns[g][0] += p * q.x;
-        columns[g][1] += p * q.y;
-        columns[g][2] += p * q.z;
+        columns[3 * g + 0] += p * q.x;
+        columns[3 * g + 1] += p * q.y;
+        columns[3 * g + 2] += p * q.z;
     }
-    for (std::size_t g = 0; g < handled; ++g)
-        if (_dx[g] > 0) _groups[g].rotation = ExtractRotation(columns[g], _groups[g].rotation);
+    for (std::size_t g = 0; g < groups; ++g)
+        if (_groupCount[g] > 0) _groups[g].rotation = ExtractRotation(columns + 3 * g, _groups[g].rotation);
     const float alpha = std::clamp(distanceConstraintParameters.stiffness, 0.0f, 1.0f);
     const float creep = std::clamp(distanceConstraintParameters.plasticCreep, 0.0f, 1.0f);
     const float threshold = distanceConstraintParameters.plasticThreshold * particleSpacing;
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t g = _g[k];
-        if (g >= handled || _w[k] == 0) continue;
+        if (_w[k] == 0) continue;
         Quaternion R = _groups[g].rotation;
         Vector3 q = Vector3{_rx[k], _ry[k], _rz[k]} - _groupRestCentroid[g];
         Vector3 c = _groupCentroid[g];

@@ -195,7 +195,8 @@ private:
     std::vector<ColliderState> _colliders;
     std::vector<PreviousShape> _previous;
     unsigned _registryVersion = ~0u;
-    std::vector<Vector3> _groupCentroid, _groupRestCentroid;  // scratch per group
+    std::vector<Vector3> _groupCentroid, _groupRestCentroid, _groupColumns;  // scratch per group
+    std::vector<float> _groupCount;
     std::vector<FluidContact> _contacts;
     std::vector<Listener> _listeners;
     int _nextListenerId = 1;

@@ -283,6 +283,32 @@ TEST(FluidSolver, PinnedAndInactiveParticlesStayPut) {
     EXPECT_NE(w.solver->ParticleHash(), h);
 }
 
+TEST(FluidSolver, TwoActorsShareASolverWithoutTouchingEachOther) {
+    FluidWorld w({0, 1, 0}, 1.0f, 0.3f);
+    GameObject* second = w.engine.CreateObject("Second", w.solverObject->transform());
+    second->transform()->SetLocalPosition({3, 0, 0});
+    auto* other = second->AddComponent<FluidActor>();
+    other->blobShape = "box";
+    other->blobSize = {0.4f, 0.4f, 0.4f};
+    w.Start();
+    w.AddBox("Floor", {0, -0.25f, 0}, {20, 0.5f, 20});
+    ASSERT_TRUE(other->isLoaded());
+    EXPECT_EQ(other->particleCount(), 4 * 4 * 4);  // 0.4 / 0.095 → 4 cells per side
+    EXPECT_EQ(other->solverIndices().front(), w.actor->solverIndices().back() + 1);
+    w.Run(100);
+    // Each body settles where it fell, as its own piece.
+    EXPECT_LT(std::fabs(w.Centroid().x), 0.3f);
+    for (int i : other->solverIndices())
+        EXPECT_NEAR(w.solver->positions()[static_cast<std::size_t>(i)].x, 3.0f, 0.6f);
+    // Resetting one leaves the other as it was.
+    std::vector<Vector4> before(w.solver->positions().begin(), w.solver->positions().end());
+    other->ResetParticles();
+    for (int i : w.actor->solverIndices())
+        EXPECT_EQ(w.solver->positions()[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(Vector3(w.solver->positions()[static_cast<std::size_t>(other->solverIndices()[0])]),
+              Vector3(3, 0, 0) + other->blueprint().positions[0]);
+}
+
 TEST(FluidSolver, ListenersHearEveryStepOnlyWhileTheirOwnerLives) {
     FluidWorld w({0, 1, 0}, 1.0f, 0.3f);
     w.Start();
