@@ -86,7 +86,9 @@ TEST(Screenshot, GameShowsTheCatInItsColourWhereTheCatIs) {
     const fs::path dir = fs::temp_directory_path() / ("pourpaw_screenshot_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path png = dir / "frame.png";
-    const std::string cmd = std::string("\"") + POURPAW_BINARY + "\" --scene " + scene + " --seconds " +
+    // Leak checking is off for the child only: the GL driver it unloads at exit leaves
+    // allocations no symbol can be found for. The game's own code is leak-checked headless.
+    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 \"") + POURPAW_BINARY + "\" --scene " + scene + " --seconds " +
                             std::to_string(seconds) + " --size 450x800 --data-dir \"" + (dir / "data").string() +
                             "\" --screenshot \"" + png.string() + "\" > \"" + (dir / "log.txt").string() + "\" 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
