@@ -96,6 +96,40 @@ TEST_F(GameSceneTest, ItemCollectedBeforeAResetCanBeCollectedAgain) {
     EXPECT_EQ(gc->stageItemGetList()[0], true);
 }
 
+// Off the left edge of floor 2 through the gap in its far left wall: the fall view, then the Retry
+// button, which puts the cat back on floor 1 at once.
+TEST_F(GameSceneTest, FallingOffFloorTwoEndsInRetry) {
+    ASSERT_TRUE(w.StepUntil([&] { return fc->moveEnabled(); }, 5 * 60));
+    const Vector2 origin{540, 700};
+    w.TouchDown(origin);
+    w.Step();
+    auto hold = [&](Vector2 offset, const std::function<bool()>& until, float seconds) {
+        w.TouchMove(origin + offset);
+        return w.StepUntil(until, static_cast<int>(seconds * 60));
+    };
+    ASSERT_TRUE(hold({200, 200}, [&] { return gc->nowFloor() == 2; }, 10)) << "cat at " << CatCentre();
+    w.StepSeconds(2);
+    ASSERT_TRUE(hold({-200, 0}, [&] { return gc->isFall(); }, 10)) << "cat at " << CatCentre();
+    EXPECT_TRUE(w.log().Contains("OnFall:1"));
+    EXPECT_FALSE(gc->isGoal());
+    w.TouchUp();
+    ASSERT_TRUE(w.StepUntil([&] { return w.Find("/Canvas/Game/Retry")->activeSelf(); }, 3 * 60));
+    EXPECT_TRUE(w.Find("/Canvas/Game/OopsMessage")->activeSelf());
+    // The Retry button in the middle of the screen (canvas scaled by width: 1080 / 750).
+    w.TouchDown({540, 874});
+    w.Step();
+    w.TouchUp();
+    w.Step();
+    EXPECT_FALSE(w.Find("/Canvas/Game/Retry")->activeSelf());
+    EXPECT_FALSE(gc->isFall());
+    EXPECT_TRUE(fc->moveEnabled());
+    EXPECT_EQ(gc->nowFloor(), 1);
+    w.StepSeconds(1);
+    Vector3 c = CatCentre();
+    EXPECT_NEAR(c.y, fc->GetFloorY(1) + 0.5f, 1.0f) << "cat at " << c;
+    EXPECT_TRUE(w.log().Errors().empty()) << w.log().Errors().front();
+}
+
 // Stage 1 from the egg to the dish: up and right into the hole of floor 1, down and left
 // onto the goal of floor 2; then the pan, the serve, the stars and Next.
 TEST_F(GameSceneTest, StageOneCanBePlayedToTheDishAndOnToStageTwo) {
