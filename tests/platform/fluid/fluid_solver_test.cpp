@@ -9,6 +9,7 @@
 #include "cat/allocation_counter.h"
 #include "platform/fluid/fluid_actor.h"
 #include "platform/log.h"
+#include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider_registry.h"
 #include "platform/fluid/fluid_fixture.h"
 
@@ -135,6 +136,54 @@ TEST(FluidSolver, AContainerThatJumpsInOneStepKeepsTheBodyInside) {
     }
     EXPECT_EQ(escaped, 0);
     EXPECT_TRUE(w.AllFinite());
+}
+
+TEST(FluidSolver, SolidSpheresAndCapsulesHoldTheBody) {
+    for (int kind = 0; kind < 2; ++kind) {
+        FluidWorld w({0, 1.6f, 0}, 1.0f, 0.35f);
+        w.Start();
+        GameObject* go = w.engine.CreateObject(kind == 0 ? "Ball" : "Log");
+        Collider* col;
+        if (kind == 0) {
+            auto* s = go->AddComponent<SphereCollider>();
+            s->radius = 0.6f;
+            col = s;
+        } else {
+            go->transform()->SetEulerAngles({0, 0, 90});
+            auto* c = go->AddComponent<CapsuleCollider>();
+            c->radius = 0.4f;
+            c->height = 3;
+            col = c;
+        }
+        for (int step = 0; step < 60; ++step) {
+            w.Run(1);
+            Shape shape = col->WorldShape();
+            for (int i : w.actor->solverIndices()) {
+                Vector3 n;
+                float d = shape.SignedDistance(w.solver->ToWorld(w.solver->positions()[static_cast<std::size_t>(i)]), &n);
+                ASSERT_GT(d, 0.0f) << (kind == 0 ? "sphere" : "capsule") << ", step " << step;
+            }
+        }
+        int touching = 0;
+        for (const FluidContact& c : w.solver->contacts()) touching += c.colliderIndex == col->index() && c.distance < 0.01f;
+        EXPECT_GT(touching, 0);
+    }
+}
+
+TEST(FluidSolver, FrictionSlowsTheSlideDownAGentleSlope) {
+    auto slide = [](float friction) {
+        FluidWorld w({0, 0.7f, 0}, 1.0f, 0.35f);
+        w.Start();
+        auto* floor = w.AddBox("Floor", {0, -0.25f, 0}, {30, 0.5f, 30}, {0, 0, 6});
+        floor->friction = friction;
+        w.Run(40);
+        float x0 = w.Centroid().x;
+        w.Run(60);
+        return std::fabs(w.Centroid().x - x0);
+    };
+    float slippery = slide(0.0f), grippy = slide(1.0f);
+    EXPECT_GT(slippery, 0.1f);
+    EXPECT_GT(slippery, 1.5f * grippy) << "slippery " << slippery << ", grippy " << grippy;
 }
 
 TEST(FluidSolver, ContactDistanceSignAndTriggerVersusSolid) {
