@@ -42,26 +42,32 @@ struct BenchWorld {
         box({0, 0.5f, span / 2}, {3 * span, 2, 0.2f}, {0, 0, 15}, false);
         box({0, 0.5f, -span / 2}, {3 * span, 2, 0.2f}, {0, 0, 15}, false);
         for (int i = 0; i < 10; ++i)
-            box({-0.3f * span + 0.15f * span * static_cast<float>(i % 5), 0.3f, i < 5 ? -0.2f * span : 0.2f * span},
+            box({-0.3f * span + 0.15f * span * static_cast<float>(i % 5), 0.3f,
+                 i < 5 ? -0.2f * span : 0.2f * span},
                 {0.5f, 0.5f, 0.5f}, {}, true);
         for (int i = 0; i < 30; ++i) solver->Step(0.02f);  // land and start flowing
     }
 };
 
 // Blob radii that give about 1,000, 4,000 and 16,000 particles at the default spacing.
-float RadiusFor(int particles) { return particles <= 1000 ? 0.6f : (particles <= 4000 ? 0.95f : 1.5f); }
+float RadiusFor(int particles) {
+    return particles <= 1000 ? 0.6f : (particles <= 4000 ? 0.95f : 1.5f);
+}
 
 void BM_FluidStepWithContacts(benchmark::State& state) {
     BenchWorld w(RadiusFor(static_cast<int>(state.range(0))));
     std::size_t contacts = 0;
-    w.solver->AddCollisionListener(nullptr, [&](FluidSolver*, const FluidCollisionEvent& e) { contacts += e.contacts.size(); });
+    w.solver->AddCollisionListener(
+        nullptr, [&](FluidSolver*, const FluidCollisionEvent& e) { contacts += e.contacts.size(); });
     for (auto _ : state) w.solver->Step(0.02f);
     int n = w.solver->particleCount();
     state.counters["particles"] = n;
     state.counters["ns_per_particle_step"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["bytes_per_particle"] = static_cast<double>(w.solver->MemoryBytesPerParticle());
-    state.counters["contacts_per_step"] = static_cast<double>(contacts) / static_cast<double>(state.iterations());
+    state.counters["contacts_per_step"] =
+        static_cast<double>(contacts) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FluidStepWithContacts)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 

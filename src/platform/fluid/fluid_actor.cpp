@@ -11,8 +11,9 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(FluidActor)
 
 void FluidActor::Describe(TypeBuilder<FluidActor>& t) {
-    t.Field("blobShape", &FluidActor::blobShape).Field("blobSize", &FluidActor::blobSize).Field("solver",
-                                                                                                &FluidActor::solver);
+    t.Field("blobShape", &FluidActor::blobShape)
+        .Field("blobSize", &FluidActor::blobSize)
+        .Field("solver", &FluidActor::solver);
 }
 
 Vector3 FluidActor::OriginInSolver() const {
@@ -23,8 +24,11 @@ Vector3 FluidActor::OriginInSolver() const {
 
 void FluidActor::Load() {
     FluidSolver* s = solver;
-    for (Transform* t = transform(); !s && t; t = t->parent()) s = t->gameObject()->GetComponent<FluidSolver>();
-    if (!s) throw std::runtime_error("FluidActor on '" + gameObject()->name + "' has no FluidSolver (set 'solver' or put it under one)");
+    for (Transform* t = transform(); !s && t; t = t->parent())
+        s = t->gameObject()->GetComponent<FluidSolver>();
+    if (!s)
+        throw std::runtime_error("FluidActor on '" + gameObject()->name +
+                                 "' has no FluidSolver (set 'solver' or put it under one)");
     _blueprint = FluidBlueprint::Sample(blobShape, blobSize, s->particleSpacing);
     _solver = s;
     int first = s->AddParticles(_blueprint, OriginInSolver());
@@ -37,7 +41,8 @@ void FluidActor::OnEnable() {
         Load();
         return;
     }
-    if (FluidSolver* s = _solver.get(); s && !_solverIndices.empty()) s->SetParticlesActive(_solverIndices.front(), particleCount(), true);
+    if (FluidSolver* s = _solver.get(); s && !_solverIndices.empty())
+        s->SetParticlesActive(_solverIndices.front(), particleCount(), true);
 }
 
 void FluidActor::OnDisable() {

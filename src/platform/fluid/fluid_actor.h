@@ -22,10 +22,10 @@ namespace engine {
 class FluidSolver;
 
 class FluidActor : public Component {
-public:
+  public:
     std::string blobShape = "sphere";  // "sphere", "ellipsoid" or "box" (FluidBlueprint::Sample)
     Vector3 blobSize{0.6f, 0.6f, 0.6f};
-    FluidSolver* solver = nullptr;     // null: the nearest FluidSolver on this object or above
+    FluidSolver* solver = nullptr;  // null: the nearest FluidSolver on this object or above
 
     [[nodiscard]] FluidSolver* GetSolver() const { return _solver.get(); }
     [[nodiscard]] bool isLoaded() const { return _solver.get() != nullptr; }
@@ -41,11 +41,11 @@ public:
 
     static void Describe(TypeBuilder<FluidActor>& t);
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     void Load();
 
     Ref<FluidSolver> _solver;  // the solver may go first when a scene is torn down

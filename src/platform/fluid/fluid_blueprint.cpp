@@ -31,12 +31,14 @@ FluidBlueprint FluidBlueprint::Sample(const std::string& shape, Vector3 size, fl
     }
     constexpr long kMaxParticles = 1 << 20;
     if (static_cast<long>(n[0]) * n[1] * n[2] > kMaxParticles)
-        throw std::invalid_argument("blob would hold more than " + std::to_string(kMaxParticles) + " particles");
+        throw std::invalid_argument("blob would hold more than " + std::to_string(kMaxParticles) +
+                                    " particles");
     FluidBlueprint bp;
     for (int k = 0; k < n[2]; ++k)
         for (int j = 0; j < n[1]; ++j)
             for (int i = 0; i < n[0]; ++i) {
-                Vector3 p{start[0] + spacing * static_cast<float>(i), start[1] + spacing * static_cast<float>(j),
+                Vector3 p{start[0] + spacing * static_cast<float>(i),
+                          start[1] + spacing * static_cast<float>(j),
                           start[2] + spacing * static_cast<float>(k)};
                 if (!box) {
                     float e = (p.x / radii.x) * (p.x / radii.x) + (p.y / radii.y) * (p.y / radii.y) +

@@ -15,17 +15,17 @@ namespace engine {
 class FluidSolver;
 
 class FluidContactLogger : public Component {
-public:
+  public:
     FluidSolver* solver = nullptr;  // null: the FluidSolver on this object
     bool triggersOnly = true;
-    float touchDistance = 0.01f;    // world gap below which a contact counts as touching
+    float touchDistance = 0.01f;  // world gap below which a contact counts as touching
 
     static void Describe(TypeBuilder<FluidContactLogger>& t);
 
-protected:
+  protected:
     void OnStart() override;
 
-private:
+  private:
     void OnReport(const FluidCollisionEvent& e);
 
     std::vector<std::uint8_t> _touching;  // per registry index: touched in the last step

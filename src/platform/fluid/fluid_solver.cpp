@@ -58,10 +58,12 @@ void FluidSolver::Describe(TypeBuilder<FluidSolver>& t) {
 void FluidSolver::OnEnable() {
     // Settings that cannot be simulated are reported once, here, and the solver stays idle.
     auto require = [this](bool ok, const char* what) {
-        if (!ok) throw std::invalid_argument(std::string("FluidSolver on '") + gameObject()->name + "': " + what);
+        if (!ok)
+            throw std::invalid_argument(std::string("FluidSolver on '") + gameObject()->name + "': " + what);
     };
     require(std::isfinite(particleSpacing) && particleSpacing > 0, "particleSpacing must be > 0");
-    require(std::isfinite(smoothingRatio) && smoothingRatio > 1 && smoothingRatio <= 4, "smoothingRatio must be in (1, 4]");
+    require(std::isfinite(smoothingRatio) && smoothingRatio > 1 && smoothingRatio <= 4,
+            "smoothingRatio must be in (1, 4]");
     require(substeps >= 1 && substeps <= 64, "substeps must be 1 … 64");
     require(iterations >= 1 && iterations <= 64, "iterations must be 1 … 64");
     require(std::isfinite(maxDisplacement) && maxDisplacement > 0, "maxDisplacement must be > 0");
@@ -72,19 +74,29 @@ void FluidSolver::OnEnable() {
     Engine::Get().AddFixedStepSystem(this, kFluidStep);
 }
 
-void FluidSolver::OnDisable() { Engine::Get().RemoveFixedStepSystem(this); }  // a no-op if never added
+void FluidSolver::OnDisable() {
+    Engine::Get().RemoveFixedStepSystem(this);
+}  // a no-op if never added
 
 void FluidSolver::FixedStep(float dt) {
     Engine::Guarded(this, "FluidSolver step", [this, dt] { Step(dt); });
 }
 
-Vector3 FluidSolver::Origin() const { return transform()->position(); }
+Vector3 FluidSolver::Origin() const {
+    return transform()->position();
+}
 
-float FluidSolver::Scale() const { return transform()->lossyScale().x; }
+float FluidSolver::Scale() const {
+    return transform()->lossyScale().x;
+}
 
-Vector3 FluidSolver::ToWorld(Vector4 local) const { return Origin() + Vector3(local) * Scale(); }
+Vector3 FluidSolver::ToWorld(Vector4 local) const {
+    return Origin() + Vector3(local) * Scale();
+}
 
-ColliderRegistry& FluidSolver::colliderRegistry() const { return ColliderRegistry::Current(); }
+ColliderRegistry& FluidSolver::colliderRegistry() const {
+    return ColliderRegistry::Current();
+}
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
@@ -181,7 +193,8 @@ void FluidSolver::Step(float dt) {
         int n = std::max(1, substeps);
         float sub = dt / static_cast<float>(n);
         for (int s = 0; s < n; ++s)
-            Substep(sub, static_cast<float>(s) / static_cast<float>(n), static_cast<float>(s + 1) / static_cast<float>(n));
+            Substep(sub, static_cast<float>(s) / static_cast<float>(n),
+                    static_cast<float>(s + 1) / static_cast<float>(n));
         BuildContacts(origin, scale);
         Scatter();
     }
@@ -206,7 +219,8 @@ void FluidSolver::Gather() {
         _z[k] = _positions[i].z;
     }
     std::size_t n = static_cast<std::size_t>(_n);
-    for (auto* v : {&_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda, &_dx, &_dy, &_dz, &_sum2})
+    for (auto* v :
+         {&_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda, &_dx, &_dy, &_dz, &_sum2})
         v->resize(total);
     _g.resize(total);
     _candStart.resize(total + 1);
@@ -369,13 +383,15 @@ void FluidSolver::FindCandidates(float reach) {
         for (std::size_t c = 0; c < _colliders.size(); ++c) {
             const ColliderState& s = _colliders[c];
             if (s.trigger || _w[k] == 0) continue;
-            if (hx < s.lo.x || lx > s.hi.x || hy < s.lo.y || ly > s.hi.y || hz < s.lo.z || lz > s.hi.z) continue;
+            if (hx < s.lo.x || lx > s.hi.x || hy < s.lo.y || ly > s.hi.y || hz < s.lo.z || lz > s.hi.z)
+                continue;
             // The exact distance once per substep spares the iterations the far particles
             // inside a tilted floor's bounds.
             // The move relative to the collider counts, so a collider sweeping past a resting
             // particle is still tested against it.
             Vector3 nrm;
-            Vector3 a = s.beforeFrame.ToLocal({_x[k], _y[k], _z[k]}), b = s.nowFrame.ToLocal({_px[k], _py[k], _pz[k]});
+            Vector3 a = s.beforeFrame.ToLocal({_x[k], _y[k], _z[k]}),
+                    b = s.nowFrame.ToLocal({_px[k], _py[k], _pz[k]});
             float move = (b - a).magnitude();
             float d = std::min(s.before.SignedDistanceLocal(a, &nrm), s.now.SignedDistanceLocal(b, &nrm));
             if (d > reach + move) continue;
@@ -410,13 +426,14 @@ inline void PairKernel(float* dx, float* dy, float* dz, float h, float h2, float
 // All pairs at once. With SSE, four pairs per instruction: the same operations in the same
 // order, each correctly rounded (sqrt and division included), so the results are bit for bit
 // those of the scalar form.
-void PairKernels(float* pdx, float* pdy, float* pdz, float* pw, float* pg2, float* pc, std::size_t pairs, float h,
-                 float poly6, float spikyRest, float k, float invWq) {
+void PairKernels(float* pdx, float* pdy, float* pdz, float* pw, float* pg2, float* pc, std::size_t pairs,
+                 float h, float poly6, float spikyRest, float k, float invWq) {
     const float h2 = h * h, negK = -k;
     std::size_t e = 0;
 #if defined(__SSE2__)
-    const __m128 vh = _mm_set1_ps(h), vh2 = _mm_set1_ps(h2), vtiny = _mm_set1_ps(1e-18f), vpoly = _mm_set1_ps(poly6),
-                 vspiky = _mm_set1_ps(spikyRest), vnegK = _mm_set1_ps(negK), vinvWq = _mm_set1_ps(invWq);
+    const __m128 vh = _mm_set1_ps(h), vh2 = _mm_set1_ps(h2), vtiny = _mm_set1_ps(1e-18f),
+                 vpoly = _mm_set1_ps(poly6), vspiky = _mm_set1_ps(spikyRest), vnegK = _mm_set1_ps(negK),
+                 vinvWq = _mm_set1_ps(invWq);
     for (; e + 4 <= pairs; e += 4) {
         __m128 dx = _mm_loadu_ps(pdx + e), dy = _mm_loadu_ps(pdy + e), dz = _mm_loadu_ps(pdz + e);
         __m128 r2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
@@ -433,7 +450,8 @@ void PairKernels(float* pdx, float* pdy, float* pdz, float* pw, float* pg2, floa
         _mm_storeu_ps(pdy + e, gy);
         _mm_storeu_ps(pdz + e, gz);
         _mm_storeu_ps(pw + e, w);
-        _mm_storeu_ps(pg2 + e, _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)), _mm_mul_ps(gz, gz)));
+        _mm_storeu_ps(pg2 + e,
+                      _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)), _mm_mul_ps(gz, gz)));
         _mm_storeu_ps(pc + e, _mm_mul_ps(_mm_mul_ps(vnegK, q), q));
     }
 #endif
@@ -467,7 +485,8 @@ void FluidSolver::SolveDensity() {
         }
     }
     // 2. Kernel terms per pair; the offsets turn into gradients.
-    PairKernels(pdx, pdy, pdz, pw, pg2, pc, pairs, _h, _poly6, _spiky * _invRest, artificialPressure, 1.0f / _wDeltaQ);
+    PairKernels(pdx, pdy, pdz, pw, pg2, pc, pairs, _h, _poly6, _spiky * _invRest, artificialPressure,
+                1.0f / _wDeltaQ);
     const float h2 = _h2, poly6 = _poly6;
     // 3. Density and constraint gradients, each pair adding to both ends.
     float* rho = _lambda.data();
@@ -638,7 +657,8 @@ Quaternion ExtractRotation(const Vector3 a[3], Quaternion q) {
     for (int iter = 0; iter < 8; ++iter) {
         Vector3 r0 = q * Vector3::right(), r1 = q * Vector3::up(), r2 = q * Vector3::forward();
         Vector3 omega = Vector3::Cross(r0, a[0]) + Vector3::Cross(r1, a[1]) + Vector3::Cross(r2, a[2]);
-        float denom = std::fabs(Vector3::Dot(r0, a[0]) + Vector3::Dot(r1, a[1]) + Vector3::Dot(r2, a[2])) + 1e-9f;
+        float denom =
+            std::fabs(Vector3::Dot(r0, a[0]) + Vector3::Dot(r1, a[1]) + Vector3::Dot(r2, a[2])) + 1e-9f;
         omega = omega / denom;
         float w = omega.magnitude();
         if (w < 1e-9f) break;
@@ -712,10 +732,11 @@ void FluidSolver::BuildContacts(Vector3 origin, float scale) {
     for (std::size_t i = 0; i < _slotOf.size(); ++i) {
         std::int32_t k = _slotOf[i];
         if (k < 0) continue;
-        Vector3 p{_x[static_cast<std::size_t>(k)], _y[static_cast<std::size_t>(k)], _z[static_cast<std::size_t>(k)]};
+        Vector3 p{_x[static_cast<std::size_t>(k)], _y[static_cast<std::size_t>(k)],
+                  _z[static_cast<std::size_t>(k)]};
         for (const ColliderState& c : _colliders) {
-            if (p.x < c.lo.x - reach || p.x > c.hi.x + reach || p.y < c.lo.y - reach || p.y > c.hi.y + reach ||
-                p.z < c.lo.z - reach || p.z > c.hi.z + reach)
+            if (p.x < c.lo.x - reach || p.x > c.hi.x + reach || p.y < c.lo.y - reach ||
+                p.y > c.hi.y + reach || p.z < c.lo.z - reach || p.z > c.hi.z + reach)
                 continue;
             Vector3 nrm;
             float sd = c.now.SignedDistance(p, &nrm);
@@ -774,12 +795,13 @@ std::uint64_t FluidSolver::ParticleHash() const {
 std::size_t FluidSolver::MemoryBytes() const {
     std::size_t floats = _x.capacity() + _y.capacity() + _z.capacity() + _px.capacity() + _py.capacity() +
                          _pz.capacity() + _vx.capacity() + _vy.capacity() + _vz.capacity() + _w.capacity() +
-                         _rx.capacity() + _ry.capacity() + _rz.capacity() + _lambda.capacity() + _dx.capacity() +
-                         _dy.capacity() + _dz.capacity() + _sum2.capacity() + _invMasses.capacity() +
-                         _pairGrad2.capacity() + _pairCorr.capacity() + _pairDx.capacity() + _pairDy.capacity() +
-                         _pairDz.capacity() + _pairW.capacity();
+                         _rx.capacity() + _ry.capacity() + _rz.capacity() + _lambda.capacity() +
+                         _dx.capacity() + _dy.capacity() + _dz.capacity() + _sum2.capacity() +
+                         _invMasses.capacity() + _pairGrad2.capacity() + _pairCorr.capacity() +
+                         _pairDx.capacity() + _pairDy.capacity() + _pairDz.capacity() + _pairW.capacity();
     return floats * sizeof(float) + (_positions.capacity() + _velocities.capacity()) * sizeof(Vector4) +
-           _rest.capacity() * sizeof(Vector3) + _active.capacity() + _groupOf.capacity() * 2 + _g.capacity() * 2 +
+           _rest.capacity() * sizeof(Vector3) + _active.capacity() + _groupOf.capacity() * 2 +
+           _g.capacity() * 2 +
            (_order.capacity() + _slotOf.capacity() + _candStart.capacity() + _cand.capacity()) * 4 +
            _grid.MemoryBytes() + _contacts.capacity() * sizeof(FluidContact);
 }

@@ -50,10 +50,10 @@ struct FluidConstraintParameters {
 };
 
 class FluidSolver : public Component, public FixedStepSystem {
-public:
+  public:
     // --- settings (scene content) ---------------------------------------------------------
-    float particleSpacing = 0.095f;     // lattice spacing of blueprints, solver units
-    float smoothingRatio = 1.8f;        // kernel radius h as a multiple of the spacing
+    float particleSpacing = 0.095f;  // lattice spacing of blueprints, solver units
+    float smoothingRatio = 1.8f;     // kernel radius h as a multiple of the spacing
     int substeps = 2;
     int iterations = 4;
     Vector3 gravity{0, -9.81f, 0};      // world units per second², converted to solver space
@@ -62,8 +62,8 @@ public:
     float viscosity = 0.03f;            // XSPH blend (0 … 1)
     float staticFriction = 0.35f;
     float dynamicFriction = 0.28f;
-    float contactMargin = 0.35f;        // contacts are reported up to this gap (× spacing)
-    float maxDisplacement = 0.5f;       // speed cap: at most this × h per substep
+    float contactMargin = 0.35f;   // contacts are reported up to this gap (× spacing)
+    float maxDisplacement = 0.5f;  // speed cap: at most this × h per substep
     FluidConstraintParameters distanceConstraintParameters;
 
     static void Describe(TypeBuilder<FluidSolver>& t);
@@ -74,7 +74,9 @@ public:
     [[nodiscard]] std::span<float> invMasses() { return _invMasses; }
     [[nodiscard]] int particleCount() const { return static_cast<int>(_positions.size()); }
     // A particle of an actor whose object is inactive is not simulated and not reported.
-    [[nodiscard]] bool IsParticleActive(int index) const { return _active[static_cast<std::size_t>(index)] != 0; }
+    [[nodiscard]] bool IsParticleActive(int index) const {
+        return _active[static_cast<std::size_t>(index)] != 0;
+    }
 
     // Particle collision radius in solver units (half the spacing) and in world units.
     [[nodiscard]] float particleRadius() const { return 0.5f * particleSpacing; }
@@ -113,11 +115,11 @@ public:
     void ResetParticles(int first, const FluidBlueprint& blueprint, Vector3 origin);
     void SetParticlesActive(int first, int count, bool active);
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     struct Listener {
         int id;
         Ref<Component> owner;
@@ -140,19 +142,19 @@ private:
         int index;
         bool trigger;
         float staticFriction, dynamicFriction;
-        Shape from, to;        // solver space, start and end of the step
-        Shape before, now;     // interpolated for the current substep
+        Shape from, to;     // solver space, start and end of the step
+        Shape before, now;  // interpolated for the current substep
         Frame beforeFrame, nowFrame;
-        Vector3 lo, hi;        // bounds of `now`
+        Vector3 lo, hi;  // bounds of `now`
     };
     // The world shape each registry slot had at the end of the last step.
     struct PreviousShape {
         const Collider* collider = nullptr;
         Shape shape;
     };
-    struct Group {             // one loaded actor: a contiguous index range
+    struct Group {  // one loaded actor: a contiguous index range
         int first, count;
-        Quaternion rotation;   // the shape match's rotation, carried over as the next start
+        Quaternion rotation;  // the shape match's rotation, carried over as the next start
     };
 
     void UpdateKernel();
@@ -172,7 +174,7 @@ private:
     std::vector<Vector4> _positions, _velocities;
     std::vector<float> _invMasses;
     std::vector<std::uint8_t> _active;
-    std::vector<Vector3> _rest;         // rest shape (creeps plastically), relative to the blueprint centroid
+    std::vector<Vector3> _rest;  // rest shape (creeps plastically), relative to the blueprint centroid
     std::vector<std::uint16_t> _groupOf;
     std::vector<Group> _groups;
 
@@ -180,12 +182,12 @@ private:
     // solver index at slot k, _slotOf the reverse (−1 when not simulated).
     std::vector<std::uint32_t> _order;
     std::vector<std::int32_t> _slotOf;
-    std::vector<float> _x, _y, _z;       // position at substep start
-    std::vector<float> _px, _py, _pz;    // predicted position
+    std::vector<float> _x, _y, _z;     // position at substep start
+    std::vector<float> _px, _py, _pz;  // predicted position
     std::vector<float> _vx, _vy, _vz;
-    std::vector<float> _w;               // inverse mass
-    std::vector<float> _rx, _ry, _rz;    // rest shape
-    std::vector<std::uint16_t> _g;       // group
+    std::vector<float> _w;             // inverse mass
+    std::vector<float> _rx, _ry, _rz;  // rest shape
+    std::vector<std::uint16_t> _g;     // group
     std::vector<float> _lambda, _dx, _dy, _dz, _sum2;
     // Per neighbour pair, for one iteration: offset (then gradient), kernel, squared gradient, tensile term.
     std::vector<float> _pairDx, _pairDy, _pairDz, _pairW, _pairGrad2, _pairCorr;
@@ -201,7 +203,7 @@ private:
     std::vector<Listener> _listeners;
     int _nextListenerId = 1;
     bool _reporting = false;
-    int _n = 0;                          // active particles in the hot arrays
+    int _n = 0;  // active particles in the hot arrays
 
     // Kernel constants, refreshed when the spacing or the ratio changes.
     float _h = 0, _h2 = 0, _poly6 = 0, _spiky = 0, _restDensity = 1, _invRest = 1, _epsilon = 1, _wDeltaQ = 1;

@@ -17,8 +17,8 @@ inline std::uint32_t HashCell(std::int32_t x, std::int32_t y, std::int32_t z) {
 // The cell, 10 bits per axis. Cells that share a key are at least 1024 cells apart, so the
 // distance check always tells them apart; the key only has to separate neighbours.
 inline std::uint32_t CellKey(std::int32_t x, std::int32_t y, std::int32_t z) {
-    return ((static_cast<std::uint32_t>(x) & 0x3ffu) << 20) | ((static_cast<std::uint32_t>(y) & 0x3ffu) << 10) |
-           (static_cast<std::uint32_t>(z) & 0x3ffu);
+    return ((static_cast<std::uint32_t>(x) & 0x3ffu) << 20) |
+           ((static_cast<std::uint32_t>(y) & 0x3ffu) << 10) | (static_cast<std::uint32_t>(z) & 0x3ffu);
 }
 constexpr std::uint32_t kNoCell = 0xffffffffu;  // never a key: keys use 30 bits
 constexpr std::size_t kPad = 4;                 // slack after the copies for four-wide reads
@@ -126,23 +126,29 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
         const std::uint32_t own = _slot[i];
         for (int r = 0; r < rangeCount; ++r) {
             const Range& rg = ranges[r];
-            if (used + (rg.end - rg.begin) + kPad > _pairs.size()) _pairs.resize(2 * _pairs.size() + (rg.end - rg.begin) + kPad);
+            if (used + (rg.end - rg.begin) + kPad > _pairs.size())
+                _pairs.resize(2 * _pairs.size() + (rg.end - rg.begin) + kPad);
             std::uint32_t* out = _pairs.data();
             // Within the own cell only the slots after i's own count.
             std::uint32_t from = rg.own ? own + 1 : rg.begin;
 #if defined(__SSE2__)
             // Four candidates at a time; the lanes past the range's end are masked off (the
             // copies have slack for the read). Kept pairs come out in slot order, as below.
-            const __m128 vx = _mm_set1_ps(xi), vy = _mm_set1_ps(yi), vz = _mm_set1_ps(zi), vr2 = _mm_set1_ps(r2);
-            const __m128i vkey = _mm_set1_epi32(static_cast<int>(rg.key)), vend = _mm_set1_epi32(static_cast<int>(rg.end));
+            const __m128 vx = _mm_set1_ps(xi), vy = _mm_set1_ps(yi), vz = _mm_set1_ps(zi),
+                         vr2 = _mm_set1_ps(r2);
+            const __m128i vkey = _mm_set1_epi32(static_cast<int>(rg.key)),
+                          vend = _mm_set1_epi32(static_cast<int>(rg.end));
             const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
             for (std::uint32_t s = from; s < rg.end; s += 4) {
                 __m128 dx = _mm_sub_ps(vx, _mm_loadu_ps(sx + s));
                 __m128 dy = _mm_sub_ps(vy, _mm_loadu_ps(sy + s));
                 __m128 dz = _mm_sub_ps(vz, _mm_loadu_ps(sz + s));
-                __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-                __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(skey + s)), vkey);
-                __m128i valid = _mm_cmplt_epi32(_mm_add_epi32(_mm_set1_epi32(static_cast<int>(s)), lanes), vend);
+                __m128 d2 =
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+                __m128i same =
+                    _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(skey + s)), vkey);
+                __m128i valid =
+                    _mm_cmplt_epi32(_mm_add_epi32(_mm_set1_epi32(static_cast<int>(s)), lanes), vend);
                 __m128 keep = _mm_and_ps(_mm_cmplt_ps(d2, vr2), _mm_castsi128_ps(_mm_and_si128(same, valid)));
                 // Branch-free compaction: write each lane, advance past the kept ones.
                 unsigned m = static_cast<unsigned>(_mm_movemask_ps(keep));
@@ -175,8 +181,8 @@ std::size_t NeighbourGrid::MemoryBytes() const {
             _pairs.capacity()) *
                sizeof(std::uint32_t) +
            (_cx.capacity() + _cy.capacity() + _cz.capacity()) * sizeof(std::int32_t) +
-           (_sx.capacity() + _sy.capacity() + _sz.capacity()) * sizeof(float) + _skey.capacity() * sizeof(std::uint32_t) +
-           _slot.capacity() * sizeof(std::uint32_t);
+           (_sx.capacity() + _sy.capacity() + _sz.capacity()) * sizeof(float) +
+           _skey.capacity() * sizeof(std::uint32_t) + _slot.capacity() * sizeof(std::uint32_t);
 }
 
 }  // namespace engine

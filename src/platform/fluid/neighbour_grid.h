@@ -1,9 +1,9 @@
 // Neighbour search for the fluid: a hashed uniform grid with cells the size of the kernel
 // radius, rebuilt from scratch for every substep. Particles are counting-sorted by cell, so
 // the scan of a cell and its 13 forward neighbours reads contiguous ranges; each pair is
-// found once (listed under one of its two points) and goes into one flat list (CSR: offsets + indices) that the solver's passes read,
-// adding to both ends of a pair. Nothing is allocated once the buffers
-// have grown to the particle and pair counts seen.
+// found once (listed under one of its two points) and goes into one flat list (CSR: offsets + indices) that
+// the solver's passes read, adding to both ends of a pair. Nothing is allocated once the buffers have grown
+// to the particle and pair counts seen.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 namespace engine {
 
 class NeighbourGrid {
-public:
+  public:
     // Finds every pair of the n points (structure of arrays) closer than `radius`. Points
     // are referred to by their position in the arrays.
     void Build(const float* x, const float* y, const float* z, int n, float radius);
@@ -23,15 +23,17 @@ public:
                    std::vector<std::uint32_t>& order);
 
     [[nodiscard]] int count() const { return _n; }
-    // The partners j of point i (each pair appears under one of its points only): indices()[offsets()[i]] … indices()[offsets()[i + 1] − 1],
-    // in a fixed order that depends only on the input.
+    // The partners j of point i (each pair appears under one of its points only): indices()[offsets()[i]] …
+    // indices()[offsets()[i + 1] − 1], in a fixed order that depends only on the input.
     [[nodiscard]] const std::uint32_t* offsets() const { return _offsets.data(); }
     [[nodiscard]] const std::uint32_t* indices() const { return _pairs.data(); }
-    [[nodiscard]] std::size_t pairCount() const { return _n > 0 ? _offsets[static_cast<std::size_t>(_n)] : 0; }
+    [[nodiscard]] std::size_t pairCount() const {
+        return _n > 0 ? _offsets[static_cast<std::size_t>(_n)] : 0;
+    }
     // Bytes held by the search's buffers.
     [[nodiscard]] std::size_t MemoryBytes() const;
 
-private:
+  private:
     void Bin(const float* x, const float* y, const float* z, int n, float radius);
 
     int _n = 0;

@@ -16,7 +16,8 @@ Shape BoxCollider::WorldShape() const {
     Shape shape;
     shape.kind = ShapeKind::Box;
     shape.pose = WorldPose(&s);
-    shape.halfExtents = Vector3::Scale(Vector3{std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)}, s) * 0.5f;
+    shape.halfExtents =
+        Vector3::Scale(Vector3{std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)}, s) * 0.5f;
     return shape;
 }
 

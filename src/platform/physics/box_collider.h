@@ -7,7 +7,7 @@
 namespace engine {
 
 class BoxCollider : public Collider {
-public:
+  public:
     Vector3 size = Vector3::one();
 
     [[nodiscard]] Shape WorldShape() const override;

@@ -9,8 +9,9 @@ ENGINE_REGISTER_COMPONENT(CapsuleCollider)
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
     DescribeBase(t);
-    t.Field("radius", &CapsuleCollider::radius).Field("height", &CapsuleCollider::height).Field("direction",
-                                                                                               &CapsuleCollider::direction);
+    t.Field("radius", &CapsuleCollider::radius)
+        .Field("height", &CapsuleCollider::height)
+        .Field("direction", &CapsuleCollider::direction);
 }
 
 Shape CapsuleCollider::WorldShape() const {

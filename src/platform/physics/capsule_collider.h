@@ -9,7 +9,7 @@
 namespace engine {
 
 class CapsuleCollider : public Collider {
-public:
+  public:
     float radius = 0.5f;
     float height = 2.0f;
     int direction = 1;

@@ -17,11 +17,11 @@
 namespace engine {
 
 class Collider : public Component {
-public:
-    bool isTrigger = false;     // reported, not solid
-    Vector3 center;             // offset of the shape in the object's local space
-    bool affectsFluid = true;   // false: fluid solvers ignore it (a rigid head riding on the body)
-    float friction = -1;        // < 0: the solver's own friction; else static = dynamic = this value
+  public:
+    bool isTrigger = false;    // reported, not solid
+    Vector3 center;            // offset of the shape in the object's local space
+    bool affectsFluid = true;  // false: fluid solvers ignore it (a rigid head riding on the body)
+    float friction = -1;       // < 0: the solver's own friction; else static = dynamic = this value
 
     // The index of this collider in the registry (stable for the collider's life), or -1
     // before it was created.
@@ -44,13 +44,13 @@ public:
             .Field("friction", static_cast<float T::*>(&Collider::friction));
     }
 
-protected:
+  protected:
     void OnCreate() override;
     void OnDestroy() override;
     // World placement of `center` with the object's rotation; scale per axis in *scale.
     ShapePose WorldPose(Vector3* scale) const;
 
-private:
+  private:
     int _index = -1;
     class ColliderRegistry* _registry = nullptr;  // the one it joined (several engines may be alive in tests)
 };

@@ -42,11 +42,15 @@ struct ColliderRegistry::BodyStep final : FixedStepSystem {
     void FixedStep(float dt) override { RigidBody::StepAll(*registry, dt); }
 };
 
-ColliderRegistry::ColliderRegistry() : _bodyStep(std::make_unique<BodyStep>()) { _bodyStep->registry = this; }
+ColliderRegistry::ColliderRegistry() : _bodyStep(std::make_unique<BodyStep>()) {
+    _bodyStep->registry = this;
+}
 
 ColliderRegistry::~ColliderRegistry() = default;
 
-ColliderRegistry& ColliderRegistry::Current() { return Store().For(&Engine::Get()); }
+ColliderRegistry& ColliderRegistry::Current() {
+    return Store().For(&Engine::Get());
+}
 
 Collider* ColliderRegistry::GetCollider(int index) const {
     if (index < 0 || index >= static_cast<int>(_colliders.size())) return nullptr;

@@ -15,14 +15,16 @@ class Engine;
 class RigidBody;
 
 class ColliderRegistry {
-public:
+  public:
     // The registry of the current engine (Engine::Get()).
     static ColliderRegistry& Current();
 
     [[nodiscard]] Collider* GetCollider(int index) const;  // null for an unknown or freed index
     [[nodiscard]] Component* GetOwner(int index) const;    // the component owning the collider, or null
     [[nodiscard]] int Count() const { return static_cast<int>(_colliders.size()); }  // one past the top index
-    [[nodiscard]] const std::vector<Collider*>& colliders() const { return _colliders; }  // slots, may hold nulls
+    [[nodiscard]] const std::vector<Collider*>& colliders() const {
+        return _colliders;
+    }  // slots, may hold nulls
 
     // Bumped whenever a collider is added or removed (solvers refresh their caches on change).
     [[nodiscard]] unsigned version() const { return _version; }
@@ -38,7 +40,7 @@ public:
     ColliderRegistry(const ColliderRegistry&) = delete;
     ColliderRegistry& operator=(const ColliderRegistry&) = delete;
 
-private:
+  private:
     struct BodyStep;  // the engine's fixed-step hook for this registry's bodies
     std::unique_ptr<BodyStep> _bodyStep;
     std::vector<Collider*> _colliders;

@@ -2,8 +2,8 @@
 // ContactReceiver is told when the body's sphere starts and stops touching another collider.
 //
 //   class CatsParts : public engine::Component, public engine::ContactReceiver {
-//       void OnContactBegin(const engine::RigidBodyContact& c) override { ... c.other->gameObject()->tag ... }
-//       void OnContactEnd(const engine::RigidBodyContact& c) override { ... }
+//       void OnContactBegin(const engine::RigidBodyContact& c) override { ... c.other->gameObject()->tag ...
+//       } void OnContactEnd(const engine::RigidBodyContact& c) override { ... }
 //   };
 //
 // Calls come from the rigid-body step on the main thread; an exception in one is logged
@@ -27,7 +27,7 @@ struct RigidBodyContact {
 };
 
 class ContactReceiver {
-public:
+  public:
     virtual ~ContactReceiver() = default;
     virtual void OnContactBegin(const RigidBodyContact& contact) = 0;
     virtual void OnContactEnd(const RigidBodyContact& contact) = 0;

@@ -33,7 +33,8 @@ void RigidBody::Describe(TypeBuilder<RigidBody>& t) {
 void RigidBody::OnCreate() {
     _sphere = GetComponent<SphereCollider>();
     if (!_sphere)
-        throw std::runtime_error("RigidBody on '" + gameObject()->name + "' needs a SphereCollider on the same object");
+        throw std::runtime_error("RigidBody on '" + gameObject()->name +
+                                 "' needs a SphereCollider on the same object");
 }
 
 void RigidBody::OnEnable() {
@@ -67,7 +68,8 @@ void RigidBody::AddContactEndListener(Component* owner, ContactListener fn) {
 }
 
 bool RigidBody::IsTouching(int colliderIndex) const {
-    return std::any_of(_touching.begin(), _touching.end(), [&](const Touch& t) { return t.index == colliderIndex; });
+    return std::any_of(_touching.begin(), _touching.end(),
+                       [&](const Touch& t) { return t.index == colliderIndex; });
 }
 
 void RigidBody::StepAll(ColliderRegistry& registry, float dt) {
@@ -168,8 +170,9 @@ void RigidBody::Step(float dt) {
     }
     if (!isKinematic) t->SetPosition(pos);
 
-    std::sort(_nowContacts.begin(), _nowContacts.end(),
-              [](const RigidBodyContact& a, const RigidBodyContact& b) { return a.otherIndex < b.otherIndex; });
+    std::sort(
+        _nowContacts.begin(), _nowContacts.end(),
+        [](const RigidBodyContact& a, const RigidBodyContact& b) { return a.otherIndex < b.otherIndex; });
     // Ends first (in registry order), then begins, so a counter never sees a spurious peak.
     for (std::size_t i = 0; i < _touching.size();) {
         const Touch& old = _touching[i];

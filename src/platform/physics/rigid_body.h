@@ -25,14 +25,14 @@ class ColliderRegistry;
 class SphereCollider;
 
 class RigidBody : public Component {
-public:
+  public:
     bool useGravity = true;
-    bool isKinematic = false;    // moved by code only; contacts still reported
+    bool isKinematic = false;  // moved by code only; contacts still reported
     float mass = 1;
-    float drag = 0;              // linear velocity damping per second
-    float bounciness = 0;        // 0 … 1: share of the normal speed kept in a bounce
-    float contactOffset = 0.01f; // world gap below which the body counts as touching
-    Vector3 velocity;            // world units per second
+    float drag = 0;               // linear velocity damping per second
+    float bounciness = 0;         // 0 … 1: share of the normal speed kept in a bounce
+    float contactOffset = 0.01f;  // world gap below which the body counts as touching
+    Vector3 velocity;             // world units per second
 
     [[nodiscard]] SphereCollider* sphere() const { return _sphere; }
     // Listeners called with every contact begin / end, after the ContactReceiver components.
@@ -48,13 +48,13 @@ public:
     // One step of every live body of a registry (the engine's fixed-step system).
     static void StepAll(ColliderRegistry& registry, float dt);
 
-protected:
+  protected:
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     struct Listener {
         Ref<Component> owner;
         ContactListener fn;
@@ -70,9 +70,9 @@ private:
     };
 
     SphereCollider* _sphere = nullptr;
-    ColliderRegistry* _registry = nullptr;      // the one it joined while enabled
-    std::vector<Touch> _touching;               // after the last step, in registry order
-    std::vector<RigidBodyContact> _nowContacts; // scratch, kept to avoid allocating per step
+    ColliderRegistry* _registry = nullptr;       // the one it joined while enabled
+    std::vector<Touch> _touching;                // after the last step, in registry order
+    std::vector<RigidBodyContact> _nowContacts;  // scratch, kept to avoid allocating per step
     std::vector<Listener> _beginListeners;
     std::vector<Listener> _endListeners;
 };

@@ -10,7 +10,7 @@
 namespace engine {
 
 class RigidBodyContactLogger : public Component, public ContactReceiver {
-public:
+  public:
     void OnContactBegin(const RigidBodyContact& contact) override;
     void OnContactEnd(const RigidBodyContact& contact) override;
     static void Describe(TypeBuilder<RigidBodyContactLogger>&) {}

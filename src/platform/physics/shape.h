@@ -10,16 +10,16 @@ namespace engine {
 enum class ShapeKind : int { Box = 0, Sphere = 1, Capsule = 2 };
 
 struct ShapePose {
-    Vector3 position;       // the shape's centre in the frame the shape lives in
-    Quaternion rotation;    // unit rotation of the shape's own axes
+    Vector3 position;     // the shape's centre in the frame the shape lives in
+    Quaternion rotation;  // unit rotation of the shape's own axes
 };
 
 struct Shape {
     ShapeKind kind = ShapeKind::Sphere;
     ShapePose pose;
-    Vector3 halfExtents;    // box: half sizes along its own axes
-    float radius = 0.5f;    // sphere and capsule
-    float halfHeight = 0;   // capsule: half distance between its two sphere centres, along its own y
+    Vector3 halfExtents;   // box: half sizes along its own axes
+    float radius = 0.5f;   // sphere and capsule
+    float halfHeight = 0;  // capsule: half distance between its two sphere centres, along its own y
 
     // Signed distance from p to the surface (negative inside); the outward unit normal at
     // the nearest surface point goes to *normal (never zero: a point at the very centre

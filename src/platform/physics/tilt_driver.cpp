@@ -16,7 +16,9 @@ void TiltDriver::Describe(TypeBuilder<TiltDriver>& t) {
         .Field("travel", &TiltDriver::travel);
 }
 
-void TiltDriver::OnStart() { _base = transform()->localPosition(); }
+void TiltDriver::OnStart() {
+    _base = transform()->localPosition();
+}
 
 void TiltDriver::OnFixedUpdate() {
     _time += Time::deltaTime();

@@ -9,7 +9,7 @@
 namespace engine {
 
 class TiltDriver : public Component {
-public:
+  public:
     Vector3 amplitude{0, 0, 15};  // degrees about x, y, z
     float period = 6;             // seconds
     float phase = 0;              // radians
@@ -17,11 +17,11 @@ public:
 
     static void Describe(TypeBuilder<TiltDriver>& t);
 
-protected:
+  protected:
     void OnStart() override;
     void OnFixedUpdate() override;
 
-private:
+  private:
     Vector3 _base;
     float _time = 0;
 };

@@ -65,12 +65,14 @@ struct FluidWorld {
     }
     float MinY() const {
         float m = 1e30f;
-        for (int i : actor->solverIndices()) m = std::fmin(m, solver->positions()[static_cast<std::size_t>(i)].y);
+        for (int i : actor->solverIndices())
+            m = std::fmin(m, solver->positions()[static_cast<std::size_t>(i)].y);
         return m;
     }
     float MaxY() const {
         float m = -1e30f;
-        for (int i : actor->solverIndices()) m = std::fmax(m, solver->positions()[static_cast<std::size_t>(i)].y);
+        for (int i : actor->solverIndices())
+            m = std::fmax(m, solver->positions()[static_cast<std::size_t>(i)].y);
         return m;
     }
     double KineticEnergy() const {

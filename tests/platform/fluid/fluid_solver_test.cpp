@@ -8,10 +8,10 @@
 
 #include "cat/allocation_counter.h"
 #include "platform/fluid/fluid_actor.h"
+#include "platform/fluid/fluid_fixture.h"
 #include "platform/log.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider_registry.h"
-#include "platform/fluid/fluid_fixture.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ float DeepestInside(FluidWorld& w, BoxCollider* box) {
     float worst = 1e30f;
     for (int i : w.actor->solverIndices()) {
         Vector3 n;
-        worst = std::fmin(worst, s.SignedDistance(w.solver->ToWorld(w.solver->positions()[static_cast<std::size_t>(i)]), &n));
+        worst = std::fmin(
+            worst,
+            s.SignedDistance(w.solver->ToWorld(w.solver->positions()[static_cast<std::size_t>(i)]), &n));
     }
     return worst;
 }
@@ -130,7 +132,8 @@ TEST(FluidSolver, AContainerThatJumpsInOneStepKeepsTheBodyInside) {
         pan->transform()->SetPosition({jump % 2 == 0 ? 1.5f : 0.0f, 0, 0});
         w.Run(15);
         for (int i : w.actor->solverIndices()) {
-            Vector3 p = pan->transform()->InverseTransformPoint(w.solver->ToWorld(w.solver->positions()[static_cast<std::size_t>(i)]));
+            Vector3 p = pan->transform()->InverseTransformPoint(
+                w.solver->ToWorld(w.solver->positions()[static_cast<std::size_t>(i)]));
             if (std::fabs(p.x) > 1.2f || std::fabs(p.z) > 1.2f || p.y < -0.01f) ++escaped;
         }
     }
@@ -160,12 +163,14 @@ TEST(FluidSolver, SolidSpheresAndCapsulesHoldTheBody) {
             Shape shape = col->WorldShape();
             for (int i : w.actor->solverIndices()) {
                 Vector3 n;
-                float d = shape.SignedDistance(w.solver->ToWorld(w.solver->positions()[static_cast<std::size_t>(i)]), &n);
+                float d = shape.SignedDistance(
+                    w.solver->ToWorld(w.solver->positions()[static_cast<std::size_t>(i)]), &n);
                 ASSERT_GT(d, 0.0f) << (kind == 0 ? "sphere" : "capsule") << ", step " << step;
             }
         }
         int touching = 0;
-        for (const FluidContact& c : w.solver->contacts()) touching += c.colliderIndex == col->index() && c.distance < 0.01f;
+        for (const FluidContact& c : w.solver->contacts())
+            touching += c.colliderIndex == col->index() && c.distance < 0.01f;
         EXPECT_GT(touching, 0);
     }
 }
@@ -254,7 +259,8 @@ TEST(FluidSolver, DoublingTheScaleDoublesTheBodyAndItsContactDistances) {
         w.Start();
         w.AddBox("Floor", {0, scale * (1 - 0.62f), 0}, Vector3{4, 0.2f, 4} * scale, {}, true);
         w.Run(5);
-        Result r{{w.solver->contacts().begin(), w.solver->contacts().end()}, (w.MaxY() - w.MinY()) * w.solver->Scale(),
+        Result r{{w.solver->contacts().begin(), w.solver->contacts().end()},
+                 (w.MaxY() - w.MinY()) * w.solver->Scale(),
                  w.solver->WorldParticleRadius()};
         return r;
     };
@@ -308,7 +314,8 @@ TEST(FluidSolver, NoParticleLostOrBrokenOverTenThousandSteps) {
     ASSERT_EQ(w.actor->particleCount(), count);
     EXPECT_TRUE(w.AllFinite());
     for (int i : w.actor->solverIndices()) {
-        Vector3 p = tray->transform()->InverseTransformPoint(w.solver->ToWorld(w.solver->positions()[static_cast<std::size_t>(i)]));
+        Vector3 p = tray->transform()->InverseTransformPoint(
+            w.solver->ToWorld(w.solver->positions()[static_cast<std::size_t>(i)]));
         EXPECT_TRUE(std::fabs(p.x) < 2.05f && std::fabs(p.z) < 2.05f && p.y > -0.05f && p.y < 2.55f)
             << "particle " << i << " left the tray at " << p;
     }
@@ -390,9 +397,11 @@ TEST(FluidSolver, SteadyStepAllocatesNothing) {
     FluidWorld w({0, 1, 0});
     w.Start();
     w.AddBox("Floor", {0, -0.25f, 0}, {20, 0.5f, 20}, {0, 0, 8});
-    for (int i = 0; i < 10; ++i) w.AddBox("Block", {-0.5f * static_cast<float>(i), 0.3f, 0}, {0.4f, 0.4f, 0.4f}, {}, true);
+    for (int i = 0; i < 10; ++i)
+        w.AddBox("Block", {-0.5f * static_cast<float>(i), 0.3f, 0}, {0.4f, 0.4f, 0.4f}, {}, true);
     std::size_t seen = 0;
-    w.solver->AddCollisionListener(nullptr, [&](FluidSolver*, const FluidCollisionEvent& e) { seen += e.contacts.size(); });
+    w.solver->AddCollisionListener(
+        nullptr, [&](FluidSolver*, const FluidCollisionEvent& e) { seen += e.contacts.size(); });
     w.Run(60);  // buffers grow to their working size
     pourpaw::testing::AllocationCounter count;
     for (int i = 0; i < 20; ++i) w.solver->Step(0.02f);

@@ -12,7 +12,8 @@ namespace {
 
 using engine::NeighbourGrid;
 
-std::set<std::pair<std::uint32_t, std::uint32_t>> BruteForce(const std::vector<float>& x, const std::vector<float>& y,
+std::set<std::pair<std::uint32_t, std::uint32_t>> BruteForce(const std::vector<float>& x,
+                                                             const std::vector<float>& y,
                                                              const std::vector<float>& z, float r) {
     std::set<std::pair<std::uint32_t, std::uint32_t>> out;
     for (std::uint32_t i = 0; i < x.size(); ++i)
@@ -33,7 +34,9 @@ struct Cloud {
 TEST(NeighbourGrid, FindsExactlyThePairsABruteForceSearchFinds) {
     // Dense, sparse, negative coordinates across cell borders, and far-flung points whose
     // cells collide in the hash table.
-    const Cloud clouds[] = {{"dense", 600, 0.5f, 0.17f}, {"sparse", 300, 5.0f, 0.6f}, {"spread", 400, 500.0f, 40.0f},
+    const Cloud clouds[] = {{"dense", 600, 0.5f, 0.17f},
+                            {"sparse", 300, 5.0f, 0.6f},
+                            {"spread", 400, 500.0f, 40.0f},
                             {"tiny", 2, 0.01f, 0.1f}};
     std::mt19937 rng(7);
     NeighbourGrid grid;

@@ -18,9 +18,11 @@ using namespace engine;
 
 // Records begin / end calls as "+Tag" / "-Tag".
 class ContactRecorder : public Component, public ContactReceiver {
-public:
+  public:
     std::vector<std::string> events;
-    void OnContactBegin(const RigidBodyContact& c) override { events.push_back("+" + c.other->gameObject()->tag); }
+    void OnContactBegin(const RigidBodyContact& c) override {
+        events.push_back("+" + c.other->gameObject()->tag);
+    }
     void OnContactEnd(const RigidBodyContact& c) override {
         events.push_back("-" + (c.other ? c.other->gameObject()->tag : std::string("?")));
     }
@@ -72,14 +74,14 @@ TEST(RigidBody, FallsAndRestsOnAFloorWithOneContactBegin) {
 
 TEST(RigidBody, CountsTwoWallsAndReportsTriggersWithoutPushing) {
     BodyWorld w({0, 0, 0}, false);
-    w.Box("InWall", {0.3f, 0, 0}, {0.2f, 2, 2});     // overlaps on +x
-    w.Box("OutWall", {0, 0, 0.3f}, {2, 2, 0.2f});    // overlaps on +z
+    w.Box("InWall", {0.3f, 0, 0}, {0.2f, 2, 2});   // overlaps on +x
+    w.Box("OutWall", {0, 0, 0.3f}, {2, 2, 0.2f});  // overlaps on +z
     auto* trigger = w.Box("AddCube", {0, -0.3f, 0}, {0.5f, 0.2f, 0.5f}, true);
     w.Run(1);
     Vector3 p = w.ball->transform()->position();
     EXPECT_LT(p.x, 0.2f - 0.25f + 1e-3f);  // pushed out of both walls
     EXPECT_LT(p.z, 0.2f - 0.25f + 1e-3f);
-    EXPECT_NEAR(p.y, 0.0f, 1e-5f);          // the trigger does not push
+    EXPECT_NEAR(p.y, 0.0f, 1e-5f);  // the trigger does not push
     EXPECT_EQ(w.body->touchingCount(), 3) << ::testing::PrintToString(w.recorder->events);
     EXPECT_TRUE(w.body->IsTouching(trigger->index()));
     // Switching a collider off ends its contact.
@@ -104,7 +106,7 @@ TEST(RigidBody, UnderAMovingParentIsHeldOutOfAWall) {
     // The parent walks until the head's centre would be just short of the wall.
     for (int i = 0; i < 18; ++i) {
         base->transform()->SetPosition({0.05f * static_cast<float>(i), 0, 0});
-        w.ball->transform()->SetLocalPosition({0, 0, 0});                         // and code puts the head back
+        w.ball->transform()->SetLocalPosition({0, 0, 0});  // and code puts the head back
         w.Run(1);
         EXPECT_LE(w.ball->transform()->position().x, 0.9f - 0.25f + 1e-3f) << "step " << i;
     }
