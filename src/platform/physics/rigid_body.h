@@ -5,7 +5,7 @@
 //
 // The body writes its object's world position, so it may sit under a moving parent: code
 // or the parent moves it between steps, the step pushes it out of walls and reports the
-// contacts. A kinematic body is only depenetrated-checked and reported, never moved.
+// contacts. A kinematic body is never moved; its contacts are still reported.
 // Stepped by the engine at kRigidBodyStep, before the fluid.
 #pragma once
 
