@@ -270,7 +270,7 @@ void Renderer::Draw(Engine& engine, int width, int height) {
             DrawMeshes(_transparent, viewProj, camPos, cam->ambientColor);
             glDepthMask(GL_TRUE);
         }
-        DrawEffects(viewProj);
+        DrawEffects(*cam, viewProj);
     }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -440,9 +440,8 @@ void Renderer::DrawFluids(const Matrix4x4& view, const Matrix4x4& proj) {
     }
 }
 
-void Renderer::DrawEffects(const Matrix4x4& viewProj) {
-    Camera* cam = Camera::main();
-    Vector3 right = cam->transform()->right(), up = cam->transform()->up();
+void Renderer::DrawEffects(const Camera& cam, const Matrix4x4& viewProj) {
+    Vector3 right = cam.transform()->right(), up = cam.transform()->up();
     bool any = false;
     _batchMatrix = viewProj;
     for (const auto& goPtr : Engine::Get().objects()) {

@@ -20,6 +20,7 @@
 #include "platform/math.h"
 
 namespace engine {
+class Camera;
 class Mesh;
 class MeshRenderer;
 class FluidActor;
@@ -75,7 +76,7 @@ private:
     void DrawMeshes(const std::vector<Drawable>& list, const engine::Matrix4x4& viewProj, engine::Vector3 cameraPos,
                     engine::Color ambient);
     void DrawFluids(const engine::Matrix4x4& view, const engine::Matrix4x4& proj);
-    void DrawEffects(const engine::Matrix4x4& viewProj);
+    void DrawEffects(const engine::Camera& cam, const engine::Matrix4x4& viewProj);
     void DrawInterface(engine::Engine& engine);
     GpuMesh& Upload(engine::Mesh& mesh);
 
