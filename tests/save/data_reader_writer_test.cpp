@@ -147,7 +147,7 @@ TEST_F(DataReaderWriterTest, KeysThatCouldLeaveTheFolderAreRefused) {
         EXPECT_NE(std::string(e.what()).find("'../x'"), std::string::npos) << e.what();
     }
     // Unusual but harmless names work.
-    for (const std::string& key : {"Main Data", "a.b", ".hidden", "ねこ", "x.dat"}) {
+    for (std::string key : {"Main Data", "a.b", ".hidden", "ねこ", "x.dat"}) {
         store->Store(key, Player(7));
         EXPECT_TRUE(store->Save(key)) << key;
         EXPECT_TRUE(fs::exists(FileOf(key))) << key;
