@@ -47,6 +47,8 @@ constexpr float kTiltDeadBand = 0.75f;  // degrees: closer than this to the want
 constexpr float kLandedHeight = 1.5f;   // the cat's centre above its floor's origin once landed
 constexpr float kExitSlowDistance = 2.5f;
 constexpr float kExitTilt = 7.0f;
+constexpr float kFallRunOut = 2.0f;  // how far beyond a fall trigger the cat is sent
+constexpr float kFloorDepthToWidth = 1.5f;  // floors are 12 deep and 8 wide
 constexpr double kRockAfter = 3.0, kRockPeriod = 3.0, kRockBack = 1.0;  // seconds
 
 bool Visible(const GameObject* go) { return go && go->activeInHierarchy(); }
@@ -235,20 +237,26 @@ Vector3 AutoPlayer::WaypointLocal(const AutoPlayWaypoint* wp, Transform* floor) 
     return inParent - floor->localPosition();
 }
 
-// The floor's way down: the fall block when falling on purpose, else its end or the goal.
+// The floor's fall block, when this attempt means to fall and the floor has one.
+const Obstacle* AutoPlayer::FallHere(Transform* floor) const {
+    if (!_falling) return nullptr;
+    for (const Obstacle* o : _fc->obstacleList())
+        if (o->type == ObstacleType::Fall && o->transform()->IsChildOf(floor)) return o;
+    return nullptr;
+}
+
+// The floor's way down: its fall block when falling on purpose, else its end or the goal.
 const Obstacle* AutoPlayer::FloorExit(Transform* floor) const {
-    const Obstacle* exit = nullptr;
+    if (const Obstacle* fall = FallHere(floor)) return fall;
     for (const Obstacle* o : _fc->obstacleList()) {
         if (!o->transform()->IsChildOf(floor) || !o->gameObject()->activeSelf()) continue;
-        const bool wanted = _falling ? o->type == ObstacleType::Fall
-                                     : (o->type == ObstacleType::FloorGoal || o->type == ObstacleType::Goal);
-        if (wanted && !exit) exit = o;
+        if (o->type == ObstacleType::FloorGoal || o->type == ObstacleType::Goal) return o;
     }
-    return exit;
+    return nullptr;
 }
 
 const Obstacle* AutoPlayer::NearestFood(Transform* floor, Vector3 catLocal) const {
-    if (_falling) return nullptr;
+    if (FallHere(floor)) return nullptr;
     const std::vector<bool>& got = _gc->stageItemGetList();
     const Obstacle* best = nullptr;
     float bestDistance = 0;
@@ -267,9 +275,9 @@ const Obstacle* AutoPlayer::NearestFood(Transform* floor, Vector3 catLocal) cons
 bool AutoPlayer::CurrentTarget(Transform* floor, Vector3 catLocal, Vector3& target) {
     const Route* route = nullptr;
     for (const Route& r : _routes)
-        if (r.stage == _stage && r.floor == _gc->nowFloor()) route = &r;
+        if (r.stage == _stage && r.floor == _floor) route = &r;
     // A floor's waypoints split into the main route and the way off the course.
-    const bool fallHere = _falling && route &&
+    const bool fallHere = FallHere(floor) && route &&
                           std::any_of(route->points.begin(), route->points.end(),
                                       [](const AutoPlayWaypoint* p) { return p->fallRoute; });
     auto usable = [fallHere](const AutoPlayWaypoint* wp) { return wp->fallRoute == fallHere; };
@@ -309,6 +317,18 @@ bool AutoPlayer::CurrentTarget(Transform* floor, Vector3 catLocal, Vector3& targ
     }
     if (const Obstacle* exit = FloorExit(floor)) {
         target = floor->InverseTransformPoint(exit->transform()->position());
+        // Off the course through the gap of the fall trigger, straight out past it.
+        if (exit->type == ObstacleType::Fall) {
+            for (const Obstacle* o : _fc->obstacleList()) {
+                if (o->type != ObstacleType::FallTrigger || !o->transform()->IsChildOf(floor)) continue;
+                // Straight through the wall it stands in: the side it lies nearest to.
+                const Vector3 t = floor->InverseTransformPoint(o->transform()->position());
+                const bool side = std::fabs(t.x) * kFloorDepthToWidth >= std::fabs(t.z);
+                target = side ? Vector3{t.x + std::copysign(kFallRunOut, t.x), t.y, t.z}
+                              : Vector3{t.x, t.y, t.z + std::copysign(kFallRunOut, t.z)};
+                break;
+            }
+        }
         return false;
     }
     target = catLocal;
@@ -316,9 +336,11 @@ bool AutoPlayer::CurrentTarget(Transform* floor, Vector3 catLocal, Vector3& targ
 }
 
 void AutoPlayer::Steer() {
-    const int floorNumber = _gc->nowFloor();
     const auto& floors = _fc->floorTransList();
-    if (floorNumber < 1 || floorNumber > static_cast<int>(floors.size())) {
+    // A body that splits over a floor's end can count that end twice and leave the hub one
+    // floor beyond the last; the cat is still on the last floor then.
+    const int floorNumber = std::min(_gc->nowFloor(), static_cast<int>(floors.size()));
+    if (floorNumber < 1) {
         Idle();
         return;
     }

@@ -78,6 +78,7 @@ private:
     // The current target in the floor's own coordinates, and whether it is a waypoint.
     bool CurrentTarget(engine::Transform* floor, engine::Vector3 catLocal, engine::Vector3& target);
     engine::Vector3 WaypointLocal(const AutoPlayWaypoint* wp, engine::Transform* floor) const;
+    const Obstacle* FallHere(engine::Transform* floor) const;
     const Obstacle* FloorExit(engine::Transform* floor) const;
     const Obstacle* NearestFood(engine::Transform* floor, engine::Vector3 catLocal) const;
     void CatState(engine::Vector3& position, engine::Vector3& velocity) const;
