@@ -254,6 +254,10 @@ void Renderer::Draw(Engine& engine, int width, int height) {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);  // meshes wind clockwise seen from the front (left-handed space)
         glDisable(GL_BLEND);
+        // Near to far: hidden surfaces fail the depth test before they are shaded.
+        for (Drawable& d : _opaque) d.sortKey = (d.renderer->transform()->position() - camPos).sqrMagnitude();
+        std::sort(_opaque.begin(), _opaque.end(),
+                  [](const Drawable& a, const Drawable& b) { return a.sortKey < b.sortKey; });
         DrawMeshes(_opaque, viewProj, camPos, cam->ambientColor);
         DrawFluids(view, proj);
         if (!_transparent.empty()) {
