@@ -43,7 +43,9 @@ TEST(DesktopInput, MouseIsThePrimaryTouchThroughEveryPhase) {
             EXPECT_EQ(in.touches[0].phase, s.phase);
             EXPECT_EQ(in.touches[0].position, s.pos);
             EXPECT_EQ(in.touches[0].fingerId, 0);
-            if (s.phase != TouchPhase::Began) EXPECT_EQ(in.touches[0].deltaPosition, s.pos - last);
+            if (s.phase != TouchPhase::Began) {
+                EXPECT_EQ(in.touches[0].deltaPosition, s.pos - last);
+            }
         }
         last = s.pos;
     }

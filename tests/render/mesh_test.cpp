@@ -61,7 +61,9 @@ TEST_P(MeshShapes, ClosedOutwardFacingWithOneAttributePerVertex) {
         Vector3 n = m.normals()[t[i]] + m.normals()[t[i + 1]] + m.normals()[t[i + 2]];
         ASSERT_GT(Vector3::Dot(f, n), 0) << c.name << " triangle " << i / 3;
     }
-    if (c.volume > 0) EXPECT_NEAR(SignedVolume(m), c.volume, c.volume * c.tolerance) << c.name;
+    if (c.volume > 0) {
+        EXPECT_NEAR(SignedVolume(m), c.volume, c.volume * c.tolerance) << c.name;
+    }
 }
 
 constexpr double kPi = 3.14159265358979;
@@ -77,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"torus", [] { return Mesh::Torus(1.0f, 0.25f, 64, 32); }, 2 * kPi * kPi * 1 * 0.0625, 0.02},
         // A quad is open: only the attributes and winding are checked.
         ShapeCase{"quad", [] { return Mesh::Quad(); }, 0, 0}),
-    [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ShapeCase>& shape) { return std::string(shape.param.name); });
 
 TEST(Mesh, QuadFacesMinusZAndSpansOneUnit) {
     Mesh q = Mesh::Quad();

@@ -47,7 +47,7 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 light = uAmbient;
-    vec3 spec = vec3(0.0);
+    vec3 specular = vec3(0.0);
     for (int i = 0; i < 4; ++i) {
         if (i >= uLightCount) break;
         vec3 l;
@@ -65,12 +65,12 @@ void main() {
         light += uLightColor[i].rgb * clamp(ndl * 0.7 + 0.3, 0.0, 1.0) * att;
         vec3 h = normalize(l + v);
         float s = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmoothness)) * uSmoothness;
-        spec += uLightColor[i].rgb * s * att * step(0.0, ndl);
+        specular += uLightColor[i].rgb * s * att * step(0.0, ndl);
     }
     // Colours stay themselves in full light; only the highlight goes to white.
     light = min(light, vec3(1.05));
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.2;
-    fragColor = vec4(base.rgb * light + spec + base.rgb * rim + uEmission, base.a);
+    fragColor = vec4(base.rgb * light + specular + base.rgb * rim + uEmission, base.a);
 }
 )";
 
@@ -162,8 +162,8 @@ void main() {
     float rim = pow(1.0 - clamp(-n.z, 0.0, 1.0), 2.0);
     vec3 h = normalize(l + v);
     float nh = max(dot(n, h), 0.0);
-    float spec = (pow(nh, 90.0) * 0.9 + pow(nh, 10.0) * 0.06) * uHighlight;
-    vec3 col = uColor.rgb * (0.55 + 0.45 * diff) + uRim.rgb * rim * 0.35 + vec3(spec);
+    float specular = (pow(nh, 90.0) * 0.9 + pow(nh, 10.0) * 0.06) * uHighlight;
+    vec3 col = uColor.rgb * (0.55 + 0.45 * diff) + uRim.rgb * rim * 0.35 + vec3(specular);
     fragColor = vec4(min(col, vec3(1.0)), cover * uOpacity);
     float z = f.g / max(d, 1e-4) + uDepthBias;
     gl_FragDepth = clamp((uDepthAB.x * z + uDepthAB.y) / z * 0.5 + 0.5, 0.0, 1.0);

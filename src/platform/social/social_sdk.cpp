@@ -77,11 +77,11 @@ bool SocialSdk::IsInitialized() {
     return State().initialized;
 }
 
-void SocialSdk::Init(InitDelegate onInitComplete, HideDelegate onHideUnity) {
+void SocialSdk::Init(InitDelegate onInitComplete, HideDelegate onHide) {
     SdkState& s = State();
     ++s.initRequests;
     s.onInit = std::move(onInitComplete);
-    s.onHide = std::move(onHideUnity);
+    s.onHide = std::move(onHide);
     if (!s.initPending) {
         s.initPending = true;
         s.initDueFrame = Time::frameCount() + static_cast<std::uint64_t>(s.settings.initFrames);

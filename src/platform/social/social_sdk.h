@@ -29,7 +29,7 @@ class SocialSdk {
     static bool IsInitialized();
     // Starts the initialisation; the completion runs on a later frame. Asked again while one is
     // pending, the newer callbacks replace the older ones and only one completion arrives.
-    static void Init(InitDelegate onInitComplete, HideDelegate onHideUnity);
+    static void Init(InitDelegate onInitComplete, HideDelegate onHide);
     // Reports the app's activation (counted; there is no service to tell).
     static void ActivateApp();
     // The SDK's screens cover the game (false) or uncover it (true); the hide callback runs on
