@@ -537,12 +537,16 @@ TEST_F(GameControllerTest, ResetDuringTheGoalSequenceStopsItAtEveryStage) {
         EXPECT_FALSE(counterHidden);
         EXPECT_FALSE(resultShown);
         EXPECT_FALSE(nextShown);
-        if (panAtRest) EXPECT_FALSE(served);
+        if (panAtRest) {
+            EXPECT_FALSE(served);
+        }
         EXPECT_EQ(w.Get<ParticleEffect>("/Success/A")->playCount(), successBefore);
         EXPECT_TRUE(fc->moveEnabled());
         EXPECT_FALSE(gc->isGoal());
         EXPECT_FALSE(panView);
-        if (!cameraMoving) EXPECT_EQ(cam->localPosition(), FloorView(10));
+        if (!cameraMoving) {
+            EXPECT_EQ(cam->localPosition(), FloorView(10));
+        }
     }
 }
 

@@ -339,7 +339,9 @@ TEST_F(FloorControllerGyroTest, HorizontalTargetsFromGravityX) {
         int steps = Settle();
         EXPECT_NEAR(FloorZ(0), c.targetZ, 0.01f) << "gx " << c.gx;
         EXPECT_NEAR(FloorX(0), 0, 0.01f) << "gx " << c.gx;
-        if (c.targetZ != 0) EXPECT_NEAR(steps, std::ceil(std::fabs(c.targetZ) / 0.5f), 1) << "gx " << c.gx;
+        if (c.targetZ != 0) {
+            EXPECT_NEAR(steps, std::ceil(std::fabs(c.targetZ) / 0.5f), 1) << "gx " << c.gx;
+        }
     }
 }
 
