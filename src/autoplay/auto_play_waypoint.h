@@ -18,7 +18,7 @@ public:
     int stage = 0;          // 0: the stage whose floor holds this object
     int floor = 0;          // with `stage`: the floor number
     int order = 0;          // visiting order on its floor
-    float radius = 0.9f;    // reached when the cat's centre is this close in the floor plane
+    float radius = 1.0f;    // reached when the cat's centre is this close in the floor plane
     bool fallRoute = false; // only used when the player means to fall off
 
     static void Describe(engine::TypeBuilder<AutoPlayWaypoint>& t);

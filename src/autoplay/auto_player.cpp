@@ -49,6 +49,7 @@ constexpr float kExitSlowDistance = 2.5f;
 constexpr float kExitTilt = 7.0f;
 constexpr float kFallRunOut = 2.0f;  // how far beyond a fall trigger the cat is sent
 constexpr float kFloorDepthToWidth = 1.5f;  // floors are 12 deep and 8 wide
+constexpr float kStickTilt = 10.0f, kRestingSpeed = 0.4f, kCloseEnough = 0.4f;
 constexpr double kRockAfter = 3.0, kRockPeriod = 3.0, kRockBack = 1.0;  // seconds
 
 bool Visible(const GameObject* go) { return go && go->activeInHierarchy(); }
@@ -388,6 +389,13 @@ void AutoPlayer::Steer() {
     const float limit = nearExit ? kExitTilt : kTiltLimit;
     float roll = std::clamp(-ax, -limit, limit);   // about z: negative runs towards +x
     float pitch = std::clamp(az, -limit, limit);   // about x: positive runs towards +z
+    // A resting body sticks to the floor below some tilt: short of the target, lean at
+    // least that much towards it.
+    const float tilt = std::hypot(roll, pitch);
+    if (std::hypot(vel.x, vel.z) < kRestingSpeed && distance > kCloseEnough && tilt < kStickTilt && tilt > 0) {
+        roll *= kStickTilt / tilt;
+        pitch *= kStickTilt / tilt;
+    }
     // A body caught on a wall top or in a corner does not come free by leaning away alone:
     // rock it back for a moment now and then.
     const double stalled = now - _progressTime;
