@@ -416,17 +416,21 @@ void AutoPlayer::Steer() {
     HoldFinger(horizontal, vertical);
 }
 
-// The gravity vector that makes the floors' gyro tilt aim at (pitch, 0, roll).
-void AutoPlayer::WriteGravity(float roll, float pitch) {
+// The gravity vector that makes the floors' gyro tilt aim at (pitch, 0, roll): the inverse
+// of the floor controller's dead zone and gain.
+Vector3 AutoPlayer::GravityForTilt(float roll, float pitch, float baseY) {
     const float dead = FloorController::GYRO_DEAD_ZONE;
     const float gainG = FloorController::GYRO_GAIN;
-    const float by = _fc ? _fc->baseGyro().y : 0.0f;
-    float gx = 0, gy = by;
+    float gx = 0, gy = baseY;
     if (roll < -1) gx = dead - roll / gainG;
     else if (roll > 1) gx = -dead - roll / gainG;
-    if (pitch > 1) gy = by + dead + pitch / gainG;
-    else if (pitch < -1) gy = by - dead + pitch / gainG;
-    Engine::Get().input().gravity = {gx, gy, -std::sqrt(std::max(0.0f, 1 - gx * gx - gy * gy))};
+    if (pitch > 1) gy = baseY + dead + pitch / gainG;
+    else if (pitch < -1) gy = baseY - dead + pitch / gainG;
+    return {gx, gy, -std::sqrt(std::max(0.0f, 1 - gx * gx - gy * gy))};
+}
+
+void AutoPlayer::WriteGravity(float roll, float pitch) {
+    Engine::Get().input().gravity = GravityForTilt(roll, pitch, _fc ? _fc->baseGyro().y : 0.0f);
 }
 
 // --- the finger and the buttons ---------------------------------------------------------------

@@ -57,6 +57,10 @@ public:
     int falls() const { return _falls; }
     int resets() const { return _resets; }
 
+    // The device gravity that makes floors in gyro mode aim at these angles (degrees about
+    // z and x), given the gravity y of the floors' reference.
+    static engine::Vector3 GravityForTilt(float roll, float pitch, float baseY);
+
     static void Describe(engine::TypeBuilder<AutoPlayer>& t);
 
 protected:
