@@ -222,6 +222,8 @@ void FluidSolver::Gather() {
     for (auto* v :
          {&_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda, &_dx, &_dy, &_dz, &_sum2})
         v->resize(total);
+    _pos4.resize(4 * total);
+    _acc4.resize(4 * total);
     _g.resize(total);
     _candStart.resize(total + 1);
     // Sort by cell for locality. The candidate buffers are free until FindCandidates.
@@ -346,6 +348,7 @@ void FluidSolver::Substep(float dt, float f0, float f1) {
         _pz[k] = _z[k] + vz * dt;
     }
     _grid.Build(_px.data(), _py.data(), _pz.data(), _n, _h);
+    IndexPairs();
     FindCandidates(particleRadius() + _h);
     for (int it = 0; it < iterations; ++it) {
         SolveDensity();
@@ -402,12 +405,12 @@ void FluidSolver::FindCandidates(float reach) {
 }
 
 namespace {
-// Kernel terms of one pair: the offset (dx, dy, dz) becomes the constraint gradient
-// (∇W / ρ₀, in place), plus its squared length, the kernel weight and the tensile term.
-// Pairs that drifted past h (or sit on top of each other) get zeros: t is 0 there.
-inline void PairKernel(float* dx, float* dy, float* dz, float h, float h2, float poly6, float spikyRest,
-                       float negK, float invWq, float* w, float* g2, float* c) {
-    float r2 = *dx * *dx + *dy * *dy + *dz * *dz;
+// Kernel terms of one pair from its offset (dx, dy, dz): u = (∇W / ρ₀, W) — the constraint
+// gradient and the kernel weight — its squared gradient and the tensile term. Pairs that
+// drifted past h (or sit on top of each other) get zeros: t is 0 there.
+inline void PairKernel(float dx, float dy, float dz, float h, float h2, float poly6, float spikyRest,
+                       float negK, float invWq, float* u, float* g2, float* c) {
+    float r2 = dx * dx + dy * dy + dz * dz;
     bool inside = (r2 < h2) & (r2 > 1e-18f);
     float d = inside ? h2 - r2 : 0.0f;
     float wv = poly6 * d * d * d;
@@ -416,18 +419,19 @@ inline void PairKernel(float* dx, float* dy, float* dz, float h, float h2, float
     float s = spikyRest * t * t / r;
     float q = wv * invWq;
     q = q * q;
-    float gx = *dx * s, gy = *dy * s, gz = *dz * s;
-    *dx = gx, *dy = gy, *dz = gz;
-    *w = wv;
+    float gx = dx * s, gy = dy * s, gz = dz * s;
+    u[0] = gx, u[1] = gy, u[2] = gz, u[3] = wv;
     *g2 = gx * gx + gy * gy + gz * gz;
     *c = negK * q * q;
 }
 
-// All pairs at once. With SSE, four pairs per instruction: the same operations in the same
-// order, each correctly rounded (sqrt and division included), so the results are bit for bit
-// those of the scalar form.
-void PairKernels(float* pdx, float* pdy, float* pdz, float* pw, float* pg2, float* pc, std::size_t pairs,
-                 float h, float poly6, float spikyRest, float k, float invWq) {
+// The kernel terms of all pairs (pair e joins points pi[e] and nb[e]; pos holds x, y, z, 0
+// per point), straight from the positions, so the offsets never go through memory. With SSE,
+// four pairs per instruction: the same operations in the same order, each correctly rounded
+// (sqrt and division included), so the results are bit for bit those of the scalar form.
+void PairKernels(const float* __restrict pos, const std::uint32_t* __restrict pi,
+                 const std::uint32_t* __restrict nb, std::size_t pairs, float h, float poly6, float spikyRest,
+                 float k, float invWq, float* __restrict pu, float* __restrict pg2, float* __restrict pc) {
     const float h2 = h * h, negK = -k;
     std::size_t e = 0;
 #if defined(__SSE2__)
@@ -435,7 +439,12 @@ void PairKernels(float* pdx, float* pdy, float* pdz, float* pw, float* pg2, floa
                  vpoly = _mm_set1_ps(poly6), vspiky = _mm_set1_ps(spikyRest), vnegK = _mm_set1_ps(negK),
                  vinvWq = _mm_set1_ps(invWq);
     for (; e + 4 <= pairs; e += 4) {
-        __m128 dx = _mm_loadu_ps(pdx + e), dy = _mm_loadu_ps(pdy + e), dz = _mm_loadu_ps(pdz + e);
+        // Four offsets, one per row, turned into one row per axis.
+        __m128 dx = _mm_sub_ps(_mm_loadu_ps(pos + 4 * pi[e]), _mm_loadu_ps(pos + 4 * nb[e]));
+        __m128 dy = _mm_sub_ps(_mm_loadu_ps(pos + 4 * pi[e + 1]), _mm_loadu_ps(pos + 4 * nb[e + 1]));
+        __m128 dz = _mm_sub_ps(_mm_loadu_ps(pos + 4 * pi[e + 2]), _mm_loadu_ps(pos + 4 * nb[e + 2]));
+        __m128 d3 = _mm_sub_ps(_mm_loadu_ps(pos + 4 * pi[e + 3]), _mm_loadu_ps(pos + 4 * nb[e + 3]));
+        _MM_TRANSPOSE4_PS(dx, dy, dz, d3);
         __m128 r2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
         __m128 inside = _mm_and_ps(_mm_cmplt_ps(r2, vh2), _mm_cmpgt_ps(r2, vtiny));
         __m128 d = _mm_and_ps(inside, _mm_sub_ps(vh2, r2));
@@ -446,93 +455,142 @@ void PairKernels(float* pdx, float* pdy, float* pdz, float* pw, float* pg2, floa
         __m128 q = _mm_mul_ps(w, vinvWq);
         q = _mm_mul_ps(q, q);
         __m128 gx = _mm_mul_ps(dx, s), gy = _mm_mul_ps(dy, s), gz = _mm_mul_ps(dz, s);
-        _mm_storeu_ps(pdx + e, gx);
-        _mm_storeu_ps(pdy + e, gy);
-        _mm_storeu_ps(pdz + e, gz);
-        _mm_storeu_ps(pw + e, w);
         _mm_storeu_ps(pg2 + e,
                       _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)), _mm_mul_ps(gz, gz)));
         _mm_storeu_ps(pc + e, _mm_mul_ps(_mm_mul_ps(vnegK, q), q));
+        _MM_TRANSPOSE4_PS(gx, gy, gz, w);  // back to one (gradient, weight) per pair
+        _mm_storeu_ps(pu + 4 * e, gx);
+        _mm_storeu_ps(pu + 4 * e + 4, gy);
+        _mm_storeu_ps(pu + 4 * e + 8, gz);
+        _mm_storeu_ps(pu + 4 * e + 12, w);
     }
 #endif
-    for (; e < pairs; ++e)
-        PairKernel(pdx + e, pdy + e, pdz + e, h, h2, poly6, spikyRest, negK, invWq, pw + e, pg2 + e, pc + e);
+    for (; e < pairs; ++e) {
+        const float* a = pos + 4 * pi[e];
+        const float* b = pos + 4 * nb[e];
+        PairKernel(a[0] - b[0], a[1] - b[1], a[2] - b[2], h, h2, poly6, spikyRest, negK, invWq, pu + 4 * e,
+                   pg2 + e, pc + e);
+    }
 }
 }  // namespace
 
+void FluidSolver::IndexPairs() {
+    // The first point of every pair, so the kernel pass can run over pairs without rows.
+    const std::size_t pairs = _grid.pairCount();
+    if (_pairI.size() < pairs) _pairI.resize(pairs);
+    const std::uint32_t* off = _grid.offsets();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(_n); ++i)
+        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) _pairI[e] = static_cast<std::uint32_t>(i);
+    if (_pairU.size() < 4 * pairs) _pairU.resize(4 * pairs);
+    for (auto* v : {&_pairGrad2, &_pairCorr})
+        if (v->size() < pairs) v->resize(pairs);
+}
+
 void FluidSolver::SolveDensity() {
     const std::size_t n = static_cast<std::size_t>(_n);
-    const std::uint32_t* off = _grid.offsets();
-    const std::uint32_t* nb = _grid.indices();
+    const std::uint32_t* __restrict off = _grid.offsets();
+    const std::uint32_t* __restrict nb = _grid.indices();
     const std::size_t pairs = _grid.pairCount();
-    for (auto* v : {&_pairDx, &_pairDy, &_pairDz, &_pairW, &_pairGrad2, &_pairCorr})
-        if (v->size() < pairs) v->resize(pairs);
-    float* pdx = _pairDx.data();
-    float* pdy = _pairDy.data();
-    float* pdz = _pairDz.data();
-    float* pw = _pairW.data();
-    float* pg2 = _pairGrad2.data();
-    float* pc = _pairCorr.data();
-    const float* px = _px.data();
-    const float* py = _py.data();
-    const float* pz = _pz.data();
-    // 1. Pair offsets (the only gathers).
+    float* __restrict px = _px.data();
+    float* __restrict py = _py.data();
+    float* __restrict pz = _pz.data();
+    // Positions, and below the per-point sums, as four floats per point: a pair's far end
+    // is one load and one store.
+    float* __restrict pos = _pos4.data();
+    for (std::size_t i = 0; i < n; ++i)
+        pos[4 * i] = px[i], pos[4 * i + 1] = py[i], pos[4 * i + 2] = pz[i], pos[4 * i + 3] = 0;
+    float* __restrict pu = _pairU.data();
+    float* __restrict pg2 = _pairGrad2.data();
+    float* __restrict pc = _pairCorr.data();
+    // 1. Kernel terms per pair (the only gathers).
+    PairKernels(pos, _pairI.data(), nb, pairs, _h, _poly6, _spiky * _invRest, artificialPressure,
+                1.0f / _wDeltaQ, pu, pg2, pc);
+    // 2. Per point: constraint gradient sum and density (acc = Σ∇, ρ), and Σ|∇|², each pair
+    // adding to both ends (its far end takes −∇).
+    float* __restrict acc = _acc4.data();
+    float* __restrict sum2 = _sum2.data();
+    const float self = _poly6 * _h2 * _h2 * _h2;
+    for (std::size_t i = 0; i < n; ++i)
+        acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = 0, acc[4 * i + 3] = self, sum2[i] = 0;
+#if defined(__SSE2__)
+    const __m128 flip = _mm_castsi128_ps(_mm_set_epi32(
+        0, static_cast<int>(0x80000000u), static_cast<int>(0x80000000u), static_cast<int>(0x80000000u)));
     for (std::size_t i = 0; i < n; ++i) {
-        const float xi = px[i], yi = py[i], zi = pz[i];
+        __m128 ai = _mm_setzero_ps();
+        float s2I = 0;
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
-            std::uint32_t j = nb[e];
-            pdx[e] = xi - px[j], pdy[e] = yi - py[j], pdz[e] = zi - pz[j];
+            float* aj = acc + 4 * nb[e];
+            __m128 u = _mm_loadu_ps(pu + 4 * e);
+            ai = _mm_add_ps(ai, u);
+            s2I += pg2[e];
+            _mm_storeu_ps(aj,
+                          _mm_add_ps(_mm_loadu_ps(aj), _mm_xor_ps(u, flip)));  // a + (−b) is a − b exactly
+            sum2[nb[e]] += pg2[e];
         }
+        _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
+        sum2[i] += s2I;
     }
-    // 2. Kernel terms per pair; the offsets turn into gradients.
-    PairKernels(pdx, pdy, pdz, pw, pg2, pc, pairs, _h, _poly6, _spiky * _invRest, artificialPressure,
-                1.0f / _wDeltaQ);
-    const float h2 = _h2, poly6 = _poly6;
-    // 3. Density and constraint gradients, each pair adding to both ends.
-    float* rho = _lambda.data();
-    float* gx = _dx.data();
-    float* gy = _dy.data();
-    float* gz = _dz.data();
-    float* sum2 = _sum2.data();
-    const float self = poly6 * h2 * h2 * h2;
-    for (std::size_t i = 0; i < n; ++i) rho[i] = self, gx[i] = gy[i] = gz[i] = sum2[i] = 0;
+#else
     for (std::size_t i = 0; i < n; ++i) {
-        float rhoI = 0, gxI = 0, gyI = 0, gzI = 0, s2I = 0;
+        float ai[4] = {0, 0, 0, 0}, s2I = 0;
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
-            std::uint32_t j = nb[e];
-            float w = pw[e], ux = pdx[e], uy = pdy[e], uz = pdz[e], g2 = pg2[e];
-            rhoI += w, gxI += ux, gyI += uy, gzI += uz, s2I += g2;
-            rho[j] += w, gx[j] -= ux, gy[j] -= uy, gz[j] -= uz, sum2[j] += g2;
+            float* aj = acc + 4 * nb[e];
+            const float* u = pu + 4 * e;
+            ai[0] += u[0], ai[1] += u[1], ai[2] += u[2], ai[3] += u[3];
+            s2I += pg2[e];
+            aj[0] -= u[0], aj[1] -= u[1], aj[2] -= u[2], aj[3] += u[3];
+            sum2[nb[e]] += pg2[e];
         }
-        rho[i] += rhoI, gx[i] += gxI, gy[i] += gyI, gz[i] += gzI, sum2[i] += s2I;
+        float* a = acc + 4 * i;
+        a[0] += ai[0], a[1] += ai[1], a[2] += ai[2], a[3] += ai[3];
+        sum2[i] += s2I;
     }
-    // 4. λ, in place of the density.
+#endif
+    // 3. λ.
+    float* __restrict lambda = _lambda.data();
     const float invRest = _invRest, eps = relaxation * _epsilon;
     for (std::size_t i = 0; i < n; ++i) {
-        float c = rho[i] * invRest - 1.0f;
-        float s2 = sum2[i] + gx[i] * gx[i] + gy[i] * gy[i] + gz[i] * gz[i];
-        rho[i] = -c / (s2 + eps);
+        const float* a = acc + 4 * i;
+        float c = a[3] * invRest - 1.0f;
+        float s2 = sum2[i] + a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+        lambda[i] = -c / (s2 + eps);
     }
-    // 5. Position corrections from the stored pair terms.
-    const float* lambda = _lambda.data();
-    for (std::size_t i = 0; i < n; ++i) gx[i] = gy[i] = gz[i] = 0;
+    // 4. Position corrections from the stored pair terms, summed in acc (its fourth lane unused).
+    for (std::size_t i = 0; i < n; ++i) acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = 0;
+#if defined(__SSE2__)
+    for (std::size_t i = 0; i < n; ++i) {
+        const float li = lambda[i];
+        __m128 ai = _mm_setzero_ps();
+        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
+            float* aj = acc + 4 * nb[e];
+            float f = li + lambda[nb[e]] + pc[e];
+            __m128 d = _mm_mul_ps(_mm_loadu_ps(pu + 4 * e), _mm_set1_ps(f));
+            ai = _mm_add_ps(ai, d);
+            _mm_storeu_ps(aj, _mm_sub_ps(_mm_loadu_ps(aj), d));
+        }
+        _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
+    }
+#else
     for (std::size_t i = 0; i < n; ++i) {
         const float li = lambda[i];
         float ax = 0, ay = 0, az = 0;
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
-            std::uint32_t j = nb[e];
-            float f = li + lambda[j] + pc[e];
-            float dx = pdx[e] * f, dy = pdy[e] * f, dz = pdz[e] * f;
+            float* aj = acc + 4 * nb[e];
+            const float* u = pu + 4 * e;
+            float f = li + lambda[nb[e]] + pc[e];
+            float dx = u[0] * f, dy = u[1] * f, dz = u[2] * f;
             ax += dx, ay += dy, az += dz;
-            gx[j] -= dx, gy[j] -= dy, gz[j] -= dz;
+            aj[0] -= dx, aj[1] -= dy, aj[2] -= dz;
         }
-        gx[i] += ax, gy[i] += ay, gz[i] += az;
+        float* a = acc + 4 * i;
+        a[0] += ax, a[1] += ay, a[2] += az;
     }
+#endif
+    const float* __restrict w = _w.data();
     for (std::size_t i = 0; i < n; ++i) {
-        float w = _w[i];
-        _px[i] += gx[i] * w;
-        _py[i] += gy[i] * w;
-        _pz[i] += gz[i] * w;
+        px[i] += acc[4 * i] * w[i];
+        py[i] += acc[4 * i + 1] * w[i];
+        pz[i] += acc[4 * i + 2] * w[i];
     }
 }
 
@@ -629,7 +687,7 @@ void FluidSolver::ApplyViscosity() {
     const std::size_t n = static_cast<std::size_t>(_n);
     const std::uint32_t* off = _grid.offsets();
     const std::uint32_t* nb = _grid.indices();
-    const float* pw = _pairW.data();
+    const float* pu = _pairU.data();  // the weight is each pair's fourth float
     const float c = viscosity * _invRest;
     for (std::size_t i = 0; i < n; ++i) _dx[i] = _dy[i] = _dz[i] = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -637,7 +695,7 @@ void FluidSolver::ApplyViscosity() {
         const float vxi = _vx[i], vyi = _vy[i], vzi = _vz[i];
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
             std::uint32_t j = nb[e];
-            float w = pw[e];
+            float w = pu[4 * e + 3];
             float ux = (_vx[j] - vxi) * w, uy = (_vy[j] - vyi) * w, uz = (_vz[j] - vzi) * w;
             ax += ux, ay += uy, az += uz;
             _dx[j] -= ux, _dy[j] -= uy, _dz[j] -= uz;
@@ -797,12 +855,14 @@ std::size_t FluidSolver::MemoryBytes() const {
                          _pz.capacity() + _vx.capacity() + _vy.capacity() + _vz.capacity() + _w.capacity() +
                          _rx.capacity() + _ry.capacity() + _rz.capacity() + _lambda.capacity() +
                          _dx.capacity() + _dy.capacity() + _dz.capacity() + _sum2.capacity() +
-                         _invMasses.capacity() + _pairGrad2.capacity() + _pairCorr.capacity() +
-                         _pairDx.capacity() + _pairDy.capacity() + _pairDz.capacity() + _pairW.capacity();
+                         _invMasses.capacity() + _pairCorr.capacity() + _pairGrad2.capacity() +
+                         _pairU.capacity() + _pos4.capacity() + _acc4.capacity();
     return floats * sizeof(float) + (_positions.capacity() + _velocities.capacity()) * sizeof(Vector4) +
            _rest.capacity() * sizeof(Vector3) + _active.capacity() + _groupOf.capacity() * 2 +
            _g.capacity() * 2 +
-           (_order.capacity() + _slotOf.capacity() + _candStart.capacity() + _cand.capacity()) * 4 +
+           (_order.capacity() + _slotOf.capacity() + _candStart.capacity() + _cand.capacity() +
+            _pairI.capacity()) *
+               4 +
            _grid.MemoryBytes() + _contacts.capacity() * sizeof(FluidContact);
 }
 

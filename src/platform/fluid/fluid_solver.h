@@ -161,6 +161,7 @@ class FluidSolver : public Component, public FixedStepSystem {
     void Gather();
     void GatherColliders(Vector3 origin, float scale);
     void Substep(float dt, float f0, float f1);
+    void IndexPairs();
     void FindCandidates(float reach);
     void SolveDensity();
     void ProjectColliders(bool friction);
@@ -189,8 +190,11 @@ class FluidSolver : public Component, public FixedStepSystem {
     std::vector<float> _rx, _ry, _rz;  // rest shape
     std::vector<std::uint16_t> _g;     // group
     std::vector<float> _lambda, _dx, _dy, _dz, _sum2;
-    // Per neighbour pair, for one iteration: offset (then gradient), kernel, squared gradient, tensile term.
-    std::vector<float> _pairDx, _pairDy, _pairDz, _pairW, _pairGrad2, _pairCorr;
+    // Per neighbour pair: its first point (per search), and for one iteration (gradient,
+    // weight) as four floats, the squared gradient and the tensile term.
+    std::vector<std::uint32_t> _pairI;
+    std::vector<float> _pairU, _pairGrad2, _pairCorr;
+    std::vector<float> _pos4, _acc4;  // per point, four floats: position; gradient sum and density
     std::vector<std::uint32_t> _candStart, _cand;  // per slot: nearby solid colliders (CSR)
     NeighbourGrid _grid;
 

@@ -1,6 +1,7 @@
 #include "platform/fluid/neighbour_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -22,6 +23,23 @@ inline std::uint32_t CellKey(std::int32_t x, std::int32_t y, std::int32_t z) {
 }
 constexpr std::uint32_t kNoCell = 0xffffffffu;  // never a key: keys use 30 bits
 constexpr std::size_t kPad = 4;                 // slack after the copies for four-wide reads
+#if defined(__SSE2__)
+// For each four-lane keep mask: the kept lanes in order, then how many there are.
+struct LaneCompaction {
+    std::uint8_t lane[4];
+    std::uint32_t count;
+};
+constexpr auto kCompaction = [] {
+    std::array<LaneCompaction, 16> table{};
+    for (unsigned m = 0; m < 16; ++m) {
+        unsigned k = 0;
+        for (std::uint8_t l = 0; l < 4; ++l)
+            if (m & (1u << l)) table[m].lane[k++] = l;
+        table[m].count = k;
+    }
+    return table;
+}();
+#endif
 inline std::int32_t CellCoord(float v, float inv) {
     // Clamp so far-away or broken coordinates cannot overflow the integer conversion.
     float c = std::floor(v * inv);
@@ -150,16 +168,14 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
                 __m128i valid =
                     _mm_cmplt_epi32(_mm_add_epi32(_mm_set1_epi32(static_cast<int>(s)), lanes), vend);
                 __m128 keep = _mm_and_ps(_mm_cmplt_ps(d2, vr2), _mm_castsi128_ps(_mm_and_si128(same, valid)));
-                // Branch-free compaction: write each lane, advance past the kept ones.
-                unsigned m = static_cast<unsigned>(_mm_movemask_ps(keep));
-                out[used] = sorted[s];
-                used += m & 1u;
-                out[used] = sorted[s + 1];
-                used += (m >> 1) & 1u;
-                out[used] = sorted[s + 2];
-                used += (m >> 2) & 1u;
-                out[used] = sorted[s + 3];
-                used += (m >> 3) & 1u;
+                // Branch-free compaction: the kept lanes go to the next free places in one
+                // go (the unused writes land in the slack), so no store waits on another.
+                const LaneCompaction& c = kCompaction[_mm_movemask_ps(keep)];
+                out[used] = sorted[s + c.lane[0]];
+                out[used + 1] = sorted[s + c.lane[1]];
+                out[used + 2] = sorted[s + c.lane[2]];
+                out[used + 3] = sorted[s + c.lane[3]];
+                used += c.count;
             }
 #else
             // Branch-free: every candidate is written and kept only when it counts. A bucket
