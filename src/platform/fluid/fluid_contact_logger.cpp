@@ -40,8 +40,12 @@ void FluidContactLogger::OnReport(const FluidCollisionEvent& e) {
     for (std::size_t i = 0; i < _now.size(); ++i) {
         if (_now[i] == _touching[i]) continue;
         Collider* col = reg.GetCollider(static_cast<int>(i));
-        std::string name = col ? col->gameObject()->name : "#" + std::to_string(i);
-        Debug::Log((_now[i] ? "fluid contact begin: " : "fluid contact end: ") + name);
+        std::string name = "#";
+        if (col) name = col->gameObject()->name;
+        else name += std::to_string(i);
+        std::string line = _now[i] ? "fluid contact begin: " : "fluid contact end: ";
+        line += name;
+        Debug::Log(line);
         _touching[i] = _now[i];
     }
 }

@@ -12,7 +12,10 @@ ENGINE_REGISTER_COMPONENT(RigidBodyContactLogger)
 
 namespace {
 std::string Other(const RigidBodyContact& c) {
-    return c.other ? c.other->gameObject()->name : "#" + std::to_string(c.otherIndex);
+    if (c.other) return c.other->gameObject()->name;
+    std::string index = "#";
+    index += std::to_string(c.otherIndex);
+    return index;
 }
 }  // namespace
 
