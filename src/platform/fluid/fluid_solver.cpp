@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -100,7 +101,8 @@ ColliderRegistry& FluidSolver::colliderRegistry() const {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
-}
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+}  // namespace
 
 void FluidSolver::UpdateKernel() {
     if (particleSpacing == _kernelSpacing && smoothingRatio == _kernelRatio) return;
@@ -374,31 +376,58 @@ void FluidSolver::Substep(float dt, float f0, float f1) {
     std::swap(_z, _pz);
 }
 
+void FluidSolver::NearColliders(Vector3 lo, Vector3 hi, bool solidOnly) {
+    // Broad phase: the colliders whose bounds meet the box around the whole body, in
+    // collider order. In the game most of a stage's floors and blocks are far away.
+    _near.clear();
+    for (std::size_t c = 0; c < _colliders.size(); ++c) {
+        const ColliderState& s = _colliders[c];
+        if (solidOnly && s.trigger) continue;
+        if (hi.x < s.lo.x || lo.x > s.hi.x || hi.y < s.lo.y || lo.y > s.hi.y || hi.z < s.lo.z ||
+            lo.z > s.hi.z)
+            continue;
+        _near.push_back(static_cast<std::uint32_t>(c));
+    }
+}
+
 void FluidSolver::FindCandidates(float reach) {
     const std::size_t n = static_cast<std::size_t>(_n);
+    // The union of the particles' boxes below, so a collider outside it meets none of them.
+    Vector3 lo{kInfinity, kInfinity, kInfinity}, hi{-kInfinity, -kInfinity, -kInfinity};
+    for (std::size_t k = 0; k < n; ++k) {
+        if (_w[k] == 0) continue;
+        lo.x = std::min(lo.x, std::min(_x[k], _px[k]) - reach),
+        hi.x = std::max(hi.x, std::max(_x[k], _px[k]) + reach);
+        lo.y = std::min(lo.y, std::min(_y[k], _py[k]) - reach),
+        hi.y = std::max(hi.y, std::max(_y[k], _py[k]) + reach);
+        lo.z = std::min(lo.z, std::min(_z[k], _pz[k]) - reach),
+        hi.z = std::max(hi.z, std::max(_z[k], _pz[k]) + reach);
+    }
+    NearColliders(lo, hi, true);
     _cand.clear();
     _candStart[0] = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        // The swept box of the particle's move, so a fast particle still meets a thin wall.
-        float lx = std::min(_x[k], _px[k]) - reach, hx = std::max(_x[k], _px[k]) + reach;
-        float ly = std::min(_y[k], _py[k]) - reach, hy = std::max(_y[k], _py[k]) + reach;
-        float lz = std::min(_z[k], _pz[k]) - reach, hz = std::max(_z[k], _pz[k]) + reach;
-        for (std::size_t c = 0; c < _colliders.size(); ++c) {
-            const ColliderState& s = _colliders[c];
-            if (s.trigger || _w[k] == 0) continue;
-            if (hx < s.lo.x || lx > s.hi.x || hy < s.lo.y || ly > s.hi.y || hz < s.lo.z || lz > s.hi.z)
-                continue;
-            // The exact distance once per substep spares the iterations the far particles
-            // inside a tilted floor's bounds.
-            // The move relative to the collider counts, so a collider sweeping past a resting
-            // particle is still tested against it.
-            Vector3 nrm;
-            Vector3 a = s.beforeFrame.ToLocal({_x[k], _y[k], _z[k]}),
-                    b = s.nowFrame.ToLocal({_px[k], _py[k], _pz[k]});
-            float move = (b - a).magnitude();
-            float d = std::min(s.before.SignedDistanceLocal(a, &nrm), s.now.SignedDistanceLocal(b, &nrm));
-            if (d > reach + move) continue;
-            _cand.push_back(static_cast<std::uint32_t>(c));
+        if (_w[k] != 0) {
+            // The swept box of the particle's move, so a fast particle still meets a thin wall.
+            float lx = std::min(_x[k], _px[k]) - reach, hx = std::max(_x[k], _px[k]) + reach;
+            float ly = std::min(_y[k], _py[k]) - reach, hy = std::max(_y[k], _py[k]) + reach;
+            float lz = std::min(_z[k], _pz[k]) - reach, hz = std::max(_z[k], _pz[k]) + reach;
+            for (std::uint32_t c : _near) {
+                const ColliderState& s = _colliders[c];
+                if (hx < s.lo.x || lx > s.hi.x || hy < s.lo.y || ly > s.hi.y || hz < s.lo.z || lz > s.hi.z)
+                    continue;
+                // The exact distance once per substep spares the iterations the far particles
+                // inside a tilted floor's bounds.
+                // The move relative to the collider counts, so a collider sweeping past a resting
+                // particle is still tested against it.
+                Vector3 nrm;
+                Vector3 a = s.beforeFrame.ToLocal({_x[k], _y[k], _z[k]}),
+                        b = s.nowFrame.ToLocal({_px[k], _py[k], _pz[k]});
+                float move = (b - a).magnitude();
+                float d = std::min(s.before.SignedDistanceLocal(a, &nrm), s.now.SignedDistanceLocal(b, &nrm));
+                if (d > reach + move) continue;
+                _cand.push_back(c);
+            }
         }
         _candStart[k + 1] = static_cast<std::uint32_t>(_cand.size());
     }
@@ -787,12 +816,20 @@ void FluidSolver::BuildContacts(Vector3 origin, float scale) {
     const float margin = contactMargin * particleSpacing;
     const float reach = radius + margin;
     for (ColliderState& c : _colliders) c.now.Bounds(&c.lo, &c.hi);
+    Vector3 lo{kInfinity, kInfinity, kInfinity}, hi{-kInfinity, -kInfinity, -kInfinity};
+    for (std::size_t k = 0; k < static_cast<std::size_t>(_n); ++k) {
+        lo.x = std::min(lo.x, _x[k] - reach), hi.x = std::max(hi.x, _x[k] + reach);
+        lo.y = std::min(lo.y, _y[k] - reach), hi.y = std::max(hi.y, _y[k] + reach);
+        lo.z = std::min(lo.z, _z[k] - reach), hi.z = std::max(hi.z, _z[k] + reach);
+    }
+    NearColliders(lo, hi, false);
     for (std::size_t i = 0; i < _slotOf.size(); ++i) {
         std::int32_t k = _slotOf[i];
         if (k < 0) continue;
         Vector3 p{_x[static_cast<std::size_t>(k)], _y[static_cast<std::size_t>(k)],
                   _z[static_cast<std::size_t>(k)]};
-        for (const ColliderState& c : _colliders) {
+        for (std::uint32_t ci : _near) {
+            const ColliderState& c = _colliders[ci];
             if (p.x < c.lo.x - reach || p.x > c.hi.x + reach || p.y < c.lo.y - reach ||
                 p.y > c.hi.y + reach || p.z < c.lo.z - reach || p.z > c.hi.z + reach)
                 continue;

@@ -162,6 +162,7 @@ class FluidSolver : public Component, public FixedStepSystem {
     void GatherColliders(Vector3 origin, float scale);
     void Substep(float dt, float f0, float f1);
     void IndexPairs();
+    void NearColliders(Vector3 lo, Vector3 hi, bool solidOnly);
     void FindCandidates(float reach);
     void SolveDensity();
     void ProjectColliders(bool friction);
@@ -199,6 +200,7 @@ class FluidSolver : public Component, public FixedStepSystem {
     NeighbourGrid _grid;
 
     std::vector<ColliderState> _colliders;
+    std::vector<std::uint32_t> _near;  // colliders near the whole body, for one pass
     std::vector<PreviousShape> _previous;
     unsigned _registryVersion = ~0u;
     std::vector<Vector3> _groupCentroid, _groupRestCentroid, _groupColumns;  // scratch per group
