@@ -380,6 +380,7 @@ void FluidSolver::NearColliders(Vector3 lo, Vector3 hi, bool solidOnly) {
     // Broad phase: the colliders whose bounds meet the box around the whole body, in
     // collider order. In the game most of a stage's floors and blocks are far away.
     _near.clear();
+    _near.reserve(_colliders.size());  // grows only with the collider count, not as the body moves
     for (std::size_t c = 0; c < _colliders.size(); ++c) {
         const ColliderState& s = _colliders[c];
         if (solidOnly && s.trigger) continue;
