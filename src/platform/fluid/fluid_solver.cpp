@@ -221,8 +221,7 @@ void FluidSolver::Gather() {
         _z[k] = _positions[i].z;
     }
     std::size_t n = static_cast<std::size_t>(_n);
-    for (auto* v :
-         {&_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda, &_dx, &_dy, &_dz, &_sum2})
+    for (auto* v : {&_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda, &_sum2})
         v->resize(total);
     _pos4.resize(4 * total);
     _acc4.resize(4 * total);
@@ -715,26 +714,48 @@ void FluidSolver::ApplyViscosity() {
     // The kernel weights of the last density iteration serve: the collider and shape passes
     // since then moved particles by a sliver, and the blend is a smoothing anyway.
     const std::size_t n = static_cast<std::size_t>(_n);
-    const std::uint32_t* off = _grid.offsets();
-    const std::uint32_t* nb = _grid.indices();
-    const float* pu = _pairU.data();  // the weight is each pair's fourth float
+    const std::uint32_t* __restrict off = _grid.offsets();
+    const std::uint32_t* __restrict nb = _grid.indices();
+    const float* __restrict pu = _pairU.data();  // the weight is each pair's fourth float
     const float c = viscosity * _invRest;
-    for (std::size_t i = 0; i < n; ++i) _dx[i] = _dy[i] = _dz[i] = 0;
+    // Velocities and their blend sums as four floats per point (the density pass's scratch).
+    float* __restrict vel = _pos4.data();
+    float* __restrict acc = _acc4.data();
     for (std::size_t i = 0; i < n; ++i) {
-        float ax = 0, ay = 0, az = 0;
-        const float vxi = _vx[i], vyi = _vy[i], vzi = _vz[i];
-        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
-            std::uint32_t j = nb[e];
-            float w = pu[4 * e + 3];
-            float ux = (_vx[j] - vxi) * w, uy = (_vy[j] - vyi) * w, uz = (_vz[j] - vzi) * w;
-            ax += ux, ay += uy, az += uz;
-            _dx[j] -= ux, _dy[j] -= uy, _dz[j] -= uz;
-        }
-        _dx[i] += ax, _dy[i] += ay, _dz[i] += az;
+        vel[4 * i] = _vx[i], vel[4 * i + 1] = _vy[i], vel[4 * i + 2] = _vz[i], vel[4 * i + 3] = 0;
+        acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = acc[4 * i + 3] = 0;
     }
+#if defined(__SSE2__)
+    for (std::size_t i = 0; i < n; ++i) {
+        const __m128 vi = _mm_loadu_ps(vel + 4 * i);
+        __m128 ai = _mm_setzero_ps();
+        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
+            float* aj = acc + 4 * nb[e];
+            __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(vel + 4 * nb[e]), vi), _mm_set1_ps(pu[4 * e + 3]));
+            ai = _mm_add_ps(ai, u);
+            _mm_storeu_ps(aj, _mm_sub_ps(_mm_loadu_ps(aj), u));
+        }
+        _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
+    }
+#else
+    for (std::size_t i = 0; i < n; ++i) {
+        const float* vi = vel + 4 * i;
+        float ax = 0, ay = 0, az = 0;
+        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
+            const float* vj = vel + 4 * nb[e];
+            float* aj = acc + 4 * nb[e];
+            float w = pu[4 * e + 3];
+            float ux = (vj[0] - vi[0]) * w, uy = (vj[1] - vi[1]) * w, uz = (vj[2] - vi[2]) * w;
+            ax += ux, ay += uy, az += uz;
+            aj[0] -= ux, aj[1] -= uy, aj[2] -= uz;
+        }
+        float* a = acc + 4 * i;
+        a[0] += ax, a[1] += ay, a[2] += az;
+    }
+#endif
     for (std::size_t i = 0; i < n; ++i) {
         if (_w[i] == 0) continue;
-        _vx[i] += _dx[i] * c, _vy[i] += _dy[i] * c, _vz[i] += _dz[i] * c;
+        _vx[i] += acc[4 * i] * c, _vy[i] += acc[4 * i + 1] * c, _vz[i] += acc[4 * i + 2] * c;
     }
 }
 
@@ -892,9 +913,8 @@ std::size_t FluidSolver::MemoryBytes() const {
     std::size_t floats = _x.capacity() + _y.capacity() + _z.capacity() + _px.capacity() + _py.capacity() +
                          _pz.capacity() + _vx.capacity() + _vy.capacity() + _vz.capacity() + _w.capacity() +
                          _rx.capacity() + _ry.capacity() + _rz.capacity() + _lambda.capacity() +
-                         _dx.capacity() + _dy.capacity() + _dz.capacity() + _sum2.capacity() +
-                         _invMasses.capacity() + _pairCorr.capacity() + _pairGrad2.capacity() +
-                         _pairU.capacity() + _pos4.capacity() + _acc4.capacity();
+                         _sum2.capacity() + _invMasses.capacity() + _pairCorr.capacity() +
+                         _pairGrad2.capacity() + _pairU.capacity() + _pos4.capacity() + _acc4.capacity();
     return floats * sizeof(float) + (_positions.capacity() + _velocities.capacity()) * sizeof(Vector4) +
            _rest.capacity() * sizeof(Vector3) + _active.capacity() + _groupOf.capacity() * 2 +
            _g.capacity() * 2 +

@@ -190,7 +190,7 @@ class FluidSolver : public Component, public FixedStepSystem {
     std::vector<float> _w;             // inverse mass
     std::vector<float> _rx, _ry, _rz;  // rest shape
     std::vector<std::uint16_t> _g;     // group
-    std::vector<float> _lambda, _dx, _dy, _dz, _sum2;
+    std::vector<float> _lambda, _sum2;
     // Per neighbour pair: its first point (per search), and for one iteration (gradient,
     // weight) as four floats, the squared gradient and the tensile term.
     std::vector<std::uint32_t> _pairI;
