@@ -760,6 +760,14 @@ void FluidSolver::ApplyViscosity() {
 }
 
 namespace {
+// Quaternion × vector with the engine's operations in its order, inlined for the
+// per-particle loop (the out-of-line call was about 5 % of the game's fluid step).
+inline Vector3 Rotate(const Quaternion& q, Vector3 v) {
+    Vector3 u{q.x, q.y, q.z};
+    Vector3 t = Vector3::Cross(u, v) * 2.0f;
+    return v + t * q.w + Vector3::Cross(u, t);
+}
+
 // The rotation part of A (columns a0 a1 a2), by iterating from the last step's rotation
 // toward the one that best aligns the rotated rest axes with A's columns.
 Quaternion ExtractRotation(const Vector3 a[3], Quaternion q) {
@@ -813,15 +821,15 @@ void FluidSolver::ApplyShapeMatching() {
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t g = _g[k];
         if (_w[k] == 0) continue;
-        Quaternion R = _groups[g].rotation;
+        const Quaternion& R = _groups[g].rotation;
         Vector3 q = Vector3{_rx[k], _ry[k], _rz[k]} - _groupRestCentroid[g];
         Vector3 c = _groupCentroid[g];
         Vector3 p{_px[k], _py[k], _pz[k]};
-        Vector3 goal = c + R * q;
+        Vector3 goal = c + Rotate(R, q);
         p += (goal - p) * alpha;
         _px[k] = p.x, _py[k] = p.y, _pz[k] = p.z;
         if (creep > 0) {
-            Vector3 diff = Quaternion::Inverse(R) * (p - c) - q;
+            Vector3 diff = Rotate(Quaternion::Inverse(R), p - c) - q;
             if (diff.sqrMagnitude() > threshold * threshold) {
                 _rx[k] += diff.x * creep;
                 _ry[k] += diff.y * creep;
