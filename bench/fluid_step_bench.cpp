@@ -1,5 +1,6 @@
 // The fluid step with its contact report on a tilted floor with walls and 10 trigger
-// blocks, at 1k / 4k / 16k particles, one core; and the neighbour search alone.
+// blocks, at 1k / 4k / 16k particles, one core; the 1k body among many far colliders; and
+// the neighbour search alone.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -70,6 +71,24 @@ void BM_FluidStepWithContacts(benchmark::State& state) {
         static_cast<double>(contacts) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FluidStepWithContacts)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// The 1k body again, in a stage with 80 more floors and blocks out of its reach (a game
+// stage has floors above and below the cat): the collider passes should hardly notice them.
+void BM_FluidStepAmongFarColliders(benchmark::State& state) {
+    BenchWorld w(RadiusFor(1000));
+    for (int i = 0; i < 80; ++i) {
+        GameObject* go = w.engine.CreateObject("Far");
+        go->transform()->SetPosition(
+            {-20.0f + static_cast<float>(i % 10) * 4, -6.0f - static_cast<float>(i / 10) * 3, 0});
+        go->transform()->SetEulerAngles({0, 0, i % 2 ? 10.0f : -10.0f});
+        auto* b = go->AddComponent<BoxCollider>();
+        b->size = {3, 0.3f, 4};
+        b->isTrigger = i % 4 == 0;
+    }
+    for (auto _ : state) w.solver->Step(0.02f);
+    state.counters["particles"] = w.solver->particleCount();
+}
+BENCHMARK(BM_FluidStepAmongFarColliders)->Unit(benchmark::kMillisecond);
 
 void BM_NeighbourSearch(benchmark::State& state) {
     // A lattice blob at the default spacing, jittered a little, kernel radius 1.8 × spacing.
