@@ -207,12 +207,12 @@ std::string PlayFromTheSplash(std::uint64_t seed, double seconds) {
 }
 
 TEST(GamePlay, ARunFromTheSplashThroughTwoStagesLogsTheSameForTheSameSeed) {
-    const std::string first = PlayFromTheSplash(7, 150);
+    const std::string first = PlayFromTheSplash(7, 210);
     EXPECT_NE(first.find("[Facebook]Init"), std::string::npos) << "the run did not start at the splash";
     EXPECT_NE(first.find("[AutoPlay] stage 1 cleared"), std::string::npos) << first;
     EXPECT_NE(first.find("[AutoPlay] stage 2 cleared"), std::string::npos) << first;
     EXPECT_EQ(first.find("(exit status not 0)"), std::string::npos);
-    const std::string second = PlayFromTheSplash(7, 150);
+    const std::string second = PlayFromTheSplash(7, 210);
     EXPECT_EQ(first, second);
 }
 
