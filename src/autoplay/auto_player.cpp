@@ -113,7 +113,9 @@ void AutoPlayer::BuildRoutes() {
     for (const auto& go : Engine::Get().objects()) {
         AutoPlayWaypoint* wp = go->GetComponent<AutoPlayWaypoint>();
         if (!wp) continue;
-        auto [stage, floor] = place(wp);
+        // Plain variables, not a structured binding: the lambda below captures them.
+        auto where = place(wp);
+        int stage = where.first, floor = where.second;
         if (stage <= 0 || floor <= 0) {
             Debug::LogError("[AutoPlay] waypoint " + go->name + " belongs to no stage floor; ignored");
             continue;
