@@ -22,6 +22,18 @@ using namespace engine;
 
 namespace {
 
+// A vertex array over a static buffer of positions (three floats each) at attribute 0; it
+// stays bound so that callers can add more streams.
+void MakePositionVao(const float* positions, size_t bytes, GLuint& vao, GLuint& vbo) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), positions, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+}
+
 void SetMatrix(GLint loc, const Matrix4x4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.m); }
 void SetColor(GLint loc, Color c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
 
@@ -48,13 +60,7 @@ Renderer::Renderer(const std::filesystem::path& artDir, GlslDialect dialect) : _
 
     // Splat quad (corners) + per-particle instance stream.
     const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
-    glGenVertexArrays(1, &_quadVao);
-    glBindVertexArray(_quadVao);
-    glGenBuffers(1, &_quadVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, _quadVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    MakePositionVao(quad, sizeof(quad), _quadVao, _quadVbo);
     glGenBuffers(1, &_instanceVbo);
     glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
     glEnableVertexAttribArray(3);
@@ -62,13 +68,7 @@ Renderer::Renderer(const std::filesystem::path& artDir, GlslDialect dialect) : _
     glVertexAttribDivisor(3, 1);
 
     const float full[] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
-    glGenVertexArrays(1, &_fullVao);
-    glBindVertexArray(_fullVao);
-    glGenBuffers(1, &_fullVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, _fullVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(full), full, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    MakePositionVao(full, sizeof(full), _fullVao, _fullVbo);
 
     glGenVertexArrays(1, &_spriteVao);
     glBindVertexArray(_spriteVao);
