@@ -17,10 +17,12 @@ play: build
 	./build/$(PRESET)/pourpaw $(ARGS)
 
 test: build
-	ctest --preset $(PRESET) -j $(JOBS)
+	ctest --preset $(PRESET) -j $(JOBS) $(CTEST_ARGS)
 
+# Long whole-game runs (test suites named *Long) stay out of the slow sanitizer build: they
+# play the same code paths the short whole-game tests already cover there.
 sanitize:
-	@$(MAKE) --no-print-directory test PRESET=sanitize
+	@$(MAKE) --no-print-directory test PRESET=sanitize CTEST_ARGS='-E "Long\\."'
 
 bench: deps
 	@cmake --preset release >/dev/null
