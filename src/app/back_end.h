@@ -1,5 +1,9 @@
 // A back end drives the engine: it owns the frame clock, feeds input and (if it can) draws.
+// The program calls Start once, Frame once per frame until it returns false, then Stop. The
+// desktop loops over Frame; a browser calls it from its animation frame.
 #pragma once
+
+#include <memory>
 
 #include "app/command_line.h"
 #include "platform/engine.h"
@@ -9,17 +13,30 @@ namespace pourpaw {
 class BackEnd {
 public:
     virtual ~BackEnd() = default;
-    // Runs frames until the game quits or the options' time is up; returns the exit code.
-    virtual int Run(engine::Engine& engine, const Options& options) = 0;
+    // Opens what the back end needs (window, GL context). 0 to go on, else the exit code
+    // (the reason is on stderr).
+    virtual int Start(engine::Engine& engine, const Options& options) = 0;
+    // One frame: input, the engine's frame, drawing. False when the run is over.
+    virtual bool Frame(engine::Engine& engine) = 0;
+    // Closes what Start opened; returns the exit code.
+    virtual int Stop(engine::Engine& engine) = 0;
 };
 
 // No window, no GL: fixed frame rate, as fast as the machine goes.
 class HeadlessBackEnd final : public BackEnd {
 public:
-    int Run(engine::Engine& engine, const Options& options) override;
+    int Start(engine::Engine& engine, const Options& options) override;
+    bool Frame(engine::Engine& engine) override;
+    int Stop(engine::Engine&) override { return 0; }
+
+private:
+    float _dt = 1.0f / 60.0f;
+    long long _frames = -1;  // frames to run; -1: until the game quits
+    long long _done = 0;
 };
 
-// The window back end, when the program was built with one (null otherwise).
+// The window back end, when the program was built with one (null otherwise). In the browser
+// build it is the canvas.
 std::unique_ptr<BackEnd> MakeWindowBackEnd();
 
 // Things the program plugs in before the first scene (the automatic player, say).

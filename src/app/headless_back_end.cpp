@@ -5,18 +5,21 @@
 
 namespace pourpaw {
 
-int HeadlessBackEnd::Run(engine::Engine& engine, const Options& options) {
-    const float dt = 1.0f / static_cast<float>(options.fps);
+int HeadlessBackEnd::Start(engine::Engine& engine, const Options& options) {
+    _dt = 1.0f / static_cast<float>(options.fps);
     // Count frames rather than adding floats, so S seconds is exactly S × fps frames.
-    const long long frames =
-        options.seconds ? static_cast<long long>(std::llround(*options.seconds * options.fps)) : -1;
+    _frames = options.seconds ? static_cast<long long>(std::llround(*options.seconds * options.fps)) : -1;
+    _done = 0;
     engine.screen().width = options.width;
     engine.screen().height = options.height;
-    for (long long i = 0; frames < 0 || i < frames; ++i) {
-        engine.Frame(dt);
-        if (engine.quitRequested()) break;
-    }
     return 0;
+}
+
+bool HeadlessBackEnd::Frame(engine::Engine& engine) {
+    if (_frames >= 0 && _done >= _frames) return false;
+    engine.Frame(_dt);
+    ++_done;
+    return !engine.quitRequested();
 }
 
 namespace {

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/back_end.h"
@@ -65,10 +67,27 @@ float StickAxis(float v) { return std::abs(v) < 0.15f ? 0.0f : v; }
 
 class WindowBackEnd final : public BackEnd {
 public:
-    int Run(engine::Engine& engine, const Options& options) override;
+    int Start(engine::Engine& engine, const Options& options) override;
+    bool Frame(engine::Engine& engine) override;
+    int Stop(engine::Engine& engine) override;
+
+private:
+    Options _options;
+    GLFWwindow* _window = nullptr;
+    WindowState _state;
+    std::unique_ptr<gl::Renderer> _renderer;
+    gl::FramePacer _pacer;
+    gl::DesktopInput _input;
+    bool _stats = false;
+    std::vector<double> _simMs, _renderMs;
+    double _windowMs = 0, _rendererMs = 0, _firstFrameMs = -1;
+    double _gameTime = 0;
+    int _fbw = 0, _fbh = 0;
+    int _exitCode = 0;
 };
 
-int WindowBackEnd::Run(engine::Engine& engine, const Options& options) {
+int WindowBackEnd::Start(engine::Engine& engine, const Options& options) {
+    _options = options;
     glfwSetErrorCallback(OnGlfwError);
     if (!glfwInit()) {
         std::fprintf(stderr, "pourpaw: no window system (is DISPLAY set?); run with --headless\n");
@@ -80,135 +99,134 @@ int WindowBackEnd::Run(engine::Engine& engine, const Options& options) {
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(options.width, options.height, "Pourpaw", nullptr, nullptr);
-    if (!window) {
+    _window = glfwCreateWindow(options.width, options.height, "Pourpaw", nullptr, nullptr);
+    if (!_window) {
         std::fprintf(stderr, "pourpaw: cannot open a %d x %d window with OpenGL 3.3\n", options.width,
                      options.height);
         glfwTerminate();
         return 1;
     }
-    WindowState state;
-    glfwSetWindowUserPointer(window, &state);
-    glfwSetWindowFocusCallback(window, OnFocus);
-    glfwSetWindowIconifyCallback(window, OnIconify);
-    glfwSetKeyCallback(window, OnKey);
-    glfwMakeContextCurrent(window);
+    glfwSetWindowUserPointer(_window, &_state);
+    glfwSetWindowFocusCallback(_window, OnFocus);
+    glfwSetWindowIconifyCallback(_window, OnIconify);
+    glfwSetKeyCallback(_window, OnKey);
+    glfwMakeContextCurrent(_window);
     glfwSwapInterval(1);
-    const double windowMs = Ms(Clock::now() - g_programStart);
+    _windowMs = Ms(Clock::now() - g_programStart);
 
-    int exitCode = 0;
-    {
-        std::unique_ptr<gl::Renderer> renderer;
+    try {
+        _renderer = std::make_unique<gl::Renderer>(POURPAW_GENERATED_ART_DIR);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pourpaw: %s\n", e.what());
+        glfwDestroyWindow(_window);
+        glfwTerminate();
+        _window = nullptr;
+        return 1;
+    }
+    _rendererMs = Ms(Clock::now() - g_programStart);
+
+    // The scene was laid out for the requested size; if the window system gave another,
+    // start the scene again so that its layout sees the real screen.
+    glfwGetFramebufferSize(_window, &_fbw, &_fbh);
+    if (_fbw > 0 && _fbh > 0 && (_fbw != engine.screen().width || _fbh != engine.screen().height)) {
+        engine.screen().width = _fbw;
+        engine.screen().height = _fbh;
         try {
-            renderer = std::make_unique<gl::Renderer>(POURPAW_GENERATED_ART_DIR);
+            engine.LoadSceneNow(engine.sceneName());
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "pourpaw: %s\n", e.what());
-            glfwDestroyWindow(window);
-            glfwTerminate();
-            return 1;
-        }
-
-        const double rendererMs = Ms(Clock::now() - g_programStart);
-        // The scene was laid out for the requested size; if the window system gave another,
-        // start the scene again so that its layout sees the real screen.
-        int fbw = 0, fbh = 0;
-        glfwGetFramebufferSize(window, &fbw, &fbh);
-        if (fbw > 0 && fbh > 0 && (fbw != engine.screen().width || fbh != engine.screen().height)) {
-            engine.screen().width = fbw;
-            engine.screen().height = fbh;
-            try {
-                engine.LoadSceneNow(engine.sceneName());
-            } catch (const std::exception& e) {
-                engine::Debug::LogError(e.what());
-            }
-        }
-
-        // A run measured in game time steps at the frame rate, so it plays the same as headless.
-        gl::FramePacer pacer(options.seconds ? std::optional<double>(1.0 / std::max(1, options.fps)) : std::nullopt);
-        const bool stats = std::getenv("POURPAW_FRAME_STATS") != nullptr;
-        std::vector<double> simMs, renderMs;
-        double firstFrameMs = -1;
-        double gameTime = 0;
-        gl::DesktopInput input;
-
-        while (!glfwWindowShouldClose(window)) {
-            glfwPollEvents();
-            // A screenshot run goes on regardless: a virtual display may never give focus.
-            pacer.SetPaused(state.paused && !options.screenshot);
-            std::optional<double> step = pacer.Next(std::chrono::duration<double>(Clock::now() - g_programStart).count());
-            if (!step) {
-                glfwWaitEventsTimeout(0.25);
-                continue;
-            }
-            const double dt = *step;
-
-            glfwGetFramebufferSize(window, &fbw, &fbh);
-            if (fbw <= 0 || fbh <= 0) continue;
-            int ww = 1, wh = 1;
-            glfwGetWindowSize(window, &ww, &wh);
-            double cx = 0, cy = 0;
-            glfwGetCursorPos(window, &cx, &cy);
-            gl::RawPointer pointer;
-            pointer.held = glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
-            pointer.position = {static_cast<float>(cx * fbw / std::max(1, ww)),
-                                static_cast<float>(fbh - cy * fbh / std::max(1, wh))};
-            float tx = 0, ty = 0;
-            if (glfwGetKey(window, GLFW_KEY_RIGHT) == GLFW_PRESS) tx += 1;
-            if (glfwGetKey(window, GLFW_KEY_LEFT) == GLFW_PRESS) tx -= 1;
-            if (glfwGetKey(window, GLFW_KEY_UP) == GLFW_PRESS) ty += 1;
-            if (glfwGetKey(window, GLFW_KEY_DOWN) == GLFW_PRESS) ty -= 1;
-            GLFWgamepadstate pad;
-            if (glfwJoystickIsGamepad(GLFW_JOYSTICK_1) && glfwGetGamepadState(GLFW_JOYSTICK_1, &pad)) {
-                tx += StickAxis(pad.axes[GLFW_GAMEPAD_AXIS_LEFT_X]);
-                ty -= StickAxis(pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y]);  // the stick reads down as +
-            }
-            engine.screen().width = fbw;
-            engine.screen().height = fbh;
-            input.UpdatePointer(engine.input(), pointer);
-            input.UpdateTilt(engine.input(), tx, ty, static_cast<float>(dt));
-
-            Clock::time_point t0 = Clock::now();
-            engine.Frame(static_cast<float>(dt));
-            Clock::time_point t1 = Clock::now();
-            try {
-                renderer->Draw(engine, fbw, fbh);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "pourpaw: %s\n", e.what());
-                exitCode = 1;
-                break;
-            }
-            if (stats) glFinish();
-            Clock::time_point t2 = Clock::now();
-            if (firstFrameMs < 0) firstFrameMs = Ms(t2 - g_programStart);
-            simMs.push_back(Ms(t1 - t0));
-            renderMs.push_back(Ms(t2 - t1));
-            glfwSwapBuffers(window);
-
-            gameTime += dt;
-            if (engine.quitRequested()) break;
-            if (options.seconds && gameTime + 1e-9 >= *options.seconds) break;
-        }
-
-        if (options.screenshot && exitCode == 0) {
-            std::string error;
-            if (!gl::WritePng(*options.screenshot, renderer->ReadFrame(), error)) {
-                std::fprintf(stderr, "pourpaw: screenshot: %s\n", error.c_str());
-                exitCode = 1;
-            }
-        }
-        if (stats) {
-            rusage ru{};
-            getrusage(RUSAGE_SELF, &ru);
-            std::fprintf(stderr,
-                         "pourpaw: %zu frames at %d x %d: simulation median %.2f ms, rendering median %.2f ms, "
-                         "first frame %.0f ms after start (window %.0f ms, renderer %.0f ms), peak memory %.1f MB\n",
-                         simMs.size(), fbw, fbh, Median(simMs), Median(renderMs), firstFrameMs, windowMs, rendererMs,
-                         static_cast<double>(ru.ru_maxrss) / 1024.0);
+            engine::Debug::LogError(e.what());
         }
     }
-    glfwDestroyWindow(window);
+
+    // A run measured in game time steps at the frame rate, so it plays the same as headless.
+    _pacer = gl::FramePacer(options.seconds ? std::optional<double>(1.0 / std::max(1, options.fps)) : std::nullopt);
+    _stats = std::getenv("POURPAW_FRAME_STATS") != nullptr;
+    return 0;
+}
+
+bool WindowBackEnd::Frame(engine::Engine& engine) {
+    if (glfwWindowShouldClose(_window)) return false;
+    glfwPollEvents();
+    // A screenshot run goes on regardless: a virtual display may never give focus.
+    _pacer.SetPaused(_state.paused && !_options.screenshot);
+    std::optional<double> step = _pacer.Next(std::chrono::duration<double>(Clock::now() - g_programStart).count());
+    if (!step) {
+        glfwWaitEventsTimeout(0.25);
+        return true;
+    }
+    const double dt = *step;
+
+    glfwGetFramebufferSize(_window, &_fbw, &_fbh);
+    if (_fbw <= 0 || _fbh <= 0) return true;
+    int ww = 1, wh = 1;
+    glfwGetWindowSize(_window, &ww, &wh);
+    double cx = 0, cy = 0;
+    glfwGetCursorPos(_window, &cx, &cy);
+    gl::RawPointer pointer;
+    pointer.held = glfwGetMouseButton(_window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    pointer.position = {static_cast<float>(cx * _fbw / std::max(1, ww)),
+                        static_cast<float>(_fbh - cy * _fbh / std::max(1, wh))};
+    float tx = 0, ty = 0;
+    if (glfwGetKey(_window, GLFW_KEY_RIGHT) == GLFW_PRESS) tx += 1;
+    if (glfwGetKey(_window, GLFW_KEY_LEFT) == GLFW_PRESS) tx -= 1;
+    if (glfwGetKey(_window, GLFW_KEY_UP) == GLFW_PRESS) ty += 1;
+    if (glfwGetKey(_window, GLFW_KEY_DOWN) == GLFW_PRESS) ty -= 1;
+    GLFWgamepadstate pad;
+    if (glfwJoystickIsGamepad(GLFW_JOYSTICK_1) && glfwGetGamepadState(GLFW_JOYSTICK_1, &pad)) {
+        tx += StickAxis(pad.axes[GLFW_GAMEPAD_AXIS_LEFT_X]);
+        ty -= StickAxis(pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y]);  // the stick reads down as +
+    }
+    engine.screen().width = _fbw;
+    engine.screen().height = _fbh;
+    _input.UpdatePointer(engine.input(), pointer);
+    _input.UpdateTilt(engine.input(), tx, ty, static_cast<float>(dt));
+
+    Clock::time_point t0 = Clock::now();
+    engine.Frame(static_cast<float>(dt));
+    Clock::time_point t1 = Clock::now();
+    try {
+        _renderer->Draw(engine, _fbw, _fbh);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pourpaw: %s\n", e.what());
+        _exitCode = 1;
+        return false;
+    }
+    if (_stats) glFinish();
+    Clock::time_point t2 = Clock::now();
+    if (_firstFrameMs < 0) _firstFrameMs = Ms(t2 - g_programStart);
+    _simMs.push_back(Ms(t1 - t0));
+    _renderMs.push_back(Ms(t2 - t1));
+    glfwSwapBuffers(_window);
+
+    _gameTime += dt;
+    if (engine.quitRequested()) return false;
+    if (_options.seconds && _gameTime + 1e-9 >= *_options.seconds) return false;
+    return true;
+}
+
+int WindowBackEnd::Stop(engine::Engine&) {
+    if (!_window) return _exitCode;
+    if (_options.screenshot && _exitCode == 0) {
+        std::string error;
+        if (!gl::WritePng(*_options.screenshot, _renderer->ReadFrame(), error)) {
+            std::fprintf(stderr, "pourpaw: screenshot: %s\n", error.c_str());
+            _exitCode = 1;
+        }
+    }
+    if (_stats) {
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        std::fprintf(stderr,
+                     "pourpaw: %zu frames at %d x %d: simulation median %.2f ms, rendering median %.2f ms, "
+                     "first frame %.0f ms after start (window %.0f ms, renderer %.0f ms), peak memory %.1f MB\n",
+                     _simMs.size(), _fbw, _fbh, Median(_simMs), Median(_renderMs), _firstFrameMs, _windowMs,
+                     _rendererMs, static_cast<double>(ru.ru_maxrss) / 1024.0);
+    }
+    _renderer.reset();
+    glfwDestroyWindow(_window);
     glfwTerminate();
-    return exitCode;
+    _window = nullptr;
+    return _exitCode;
 }
 
 }  // namespace
