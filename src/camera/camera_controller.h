@@ -44,6 +44,8 @@ class CameraController : public engine::Component {
     void SetMoveParam(engine::Vector3 dstpos, engine::Vector3 dstAngle, float time,
                       std::function<void()> func);
     void UpdateMove();
+    // Ends a move in progress where the camera is; its callback is not called.
+    void StopMove() { _isMoveEnabled = false; }
 
     bool isMoveEnabled() const { return _isMoveEnabled; }
     engine::Transform* camTrans() const { return _camTrans; }

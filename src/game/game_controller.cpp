@@ -78,6 +78,7 @@ void GameController::OnStart() {
 
 void GameController::SetStage() {
     EndAttemptRoutines();
+    _isAttemptBegun = false;
     _nowFloor = 1;
     _dishScript->SelectStageDishFood(_nowStage);
     std::vector<DishFood*>& foodList = _dishScript->CreateStageDishFoodList(_nowStage);
@@ -109,11 +110,14 @@ void GameController::EndMoveStartField() {
     StartRoutine(MoveCameraStartFloorDelay());
 }
 
+// Play starts once per opening: a later move onto floor 1 (there is none after a restart)
+// must not take the gyro reference again in the middle of play.
 void GameController::EndMoveFloorMain() {
-    if (_nowFloor == 1) StartStage();
+    if (_nowFloor == 1 && !_isAttemptBegun) StartStage();
 }
 
 void GameController::StartStage() {
+    _isAttemptBegun = true;
     _floorScript->SetTouchEnabled(true);
 }
 
@@ -128,8 +132,13 @@ void GameController::ResetStage() {
     _dishScript->ResetDishFoodList();
 }
 
+// Only an attempt that has begun can be restarted: during the opening the stage is starting
+// anyway, and after Next it is being left (tilting must stay off until the next one plays).
+// Whatever the old attempt still had under way ends here, the camera's move included.
 void GameController::RestartStage() {
+    if (!_isAttemptBegun) return;
     EndAttemptRoutines();
+    _cmScript->StopMove();
     ResetStage();
     _fluidScript->ResetStartPosition();
     InitCameraPosition();
@@ -160,9 +169,12 @@ void GameController::OnGoal() {
     StartAttemptRoutine(ShowPanDelay());
 }
 
+// After a goal or a fall the attempt is over: a part of the body that still reaches a floor
+// end moves no camera. There is no floor beyond the last one to go on to.
 void GameController::OnEndFloor() {
+    if (_isGoal || _isFall || _nowFloor >= _floorScript->GetFloorNum()) return;
     _nowFloor = _nowFloor + 1;
-    StartRoutine(MoveCameraFloorDelay());
+    StartAttemptRoutine(MoveCameraFloorDelay());
 }
 
 void GameController::OnFall(int type) {
@@ -211,6 +223,7 @@ void GameController::StartParticleSuccess() {
 }
 
 void GameController::MoveRestartPos() {
+    _isAttemptBegun = false;
     _uiScript->HideResult();
     _cmScript->MoveToRestart(_floorScript->GetFloorY(1), 3);
     StartRoutine(JudgeStageDelay(true));
@@ -280,15 +293,17 @@ Routine GameController::MoveCameraStartFloorDelay() {
 }
 
 // Reads _nowFloor after the wait: two floor ends within 1 s both go to the last floor reached.
+// A goal or a fall within the wait keeps its own view.
 Routine GameController::MoveCameraFloorDelay() {
     co_await WaitSeconds(1.0f);
-    // After a restart within the wait there is no floor left behind to hide.
-    if (_nowFloor > 1) _floorScript->HideFloor(_nowFloor - 1);
+    if (_isGoal || _isFall) co_return;
+    _floorScript->HideFloor(_nowFloor - 1);
     _cmScript->MoveToFloorMain(_floorScript->GetFloorY(_nowFloor), 0.5f);
 }
 
 Routine GameController::ShowFallDelay(Vector3 fallPos) {
     co_await WaitSeconds(0.3f);
+    _cmScript->StopMove();  // a floor change under way would take the view away again
     _cmScript->SetFallPos(fallPos);
     _fluidScript->SetFallPosition(fallPos);
     co_await WaitSeconds(2.0f);
@@ -297,6 +312,7 @@ Routine GameController::ShowFallDelay(Vector3 fallPos) {
 
 Routine GameController::ShowPanDelay() {
     co_await WaitSeconds(1.0f);
+    _cmScript->StopMove();
     _cmScript->SetPanPos();
     _fluidScript->SetFallPanPosition();
 }

@@ -77,6 +77,8 @@ class GameController : public engine::Component {
     bool isFall() const { return _isFall; }
     bool isOnFlyingPan = false;
     int nowFloor() const { return _nowFloor; }
+    // Play of this stage has begun (tilting was switched on) and the stage is not being left.
+    bool isAttemptBegun() const { return _isAttemptBegun; }
     const std::vector<bool>& stageItemGetList() const { return _stageItemGetList; }
 
     static void Describe(engine::TypeBuilder<GameController>& t);
@@ -99,7 +101,7 @@ class GameController : public engine::Component {
     void RequireSiblings() const;
 
     // Routines that act on one attempt only; a restart or a new stage ends them so that a
-    // stale fall or pan sequence never reaches into the next attempt.
+    // stale floor change, fall or pan sequence never reaches into the next attempt.
     void StartAttemptRoutine(engine::Routine routine);
     void EndAttemptRoutines();
 
@@ -118,6 +120,7 @@ class GameController : public engine::Component {
     int _nowFloor = 0;
     std::vector<bool> _stageItemGetList;
     int _nowStage = 0;
+    bool _isAttemptBegun = false;
     std::vector<engine::RoutineId> _attemptRoutines;
 };
 

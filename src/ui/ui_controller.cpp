@@ -108,12 +108,14 @@ void UIController::HideStageTitle() {
 
 // --- food counter -----------------------------------------------------------------------------
 
+// Slots past the stage's food are hidden, or they would still show a larger stage's food.
 void UIController::SetFoodList(const std::vector<DishFood*>& foodList) {
     for (size_t i = 0; i < foodList.size(); ++i) {
         Image* slot = foodSlotList.at(i);
         slot->sprite = foodSpriteList.at(static_cast<size_t>(foodList[i]->_foodType));
         slot->gameObject()->SetActive(true);
     }
+    for (size_t i = foodList.size(); i < foodSlotList.size(); ++i) foodSlotList[i]->gameObject()->SetActive(false);
     ResetCheckFood();
 }
 

@@ -108,10 +108,19 @@ TEST_F(GameControllerTest, StageOneIsSetUpBeforeTheFirstFrame) {
     EXPECT_TRUE(Active("/UI/Counter"));
     EXPECT_EQ(w.Get<Image>("/UI/DayNum")->sprite.name, "number_1");
     EXPECT_EQ(w.Get<Image>("/UI/Counter/Slot2")->sprite.name, "food_cheese");
-    EXPECT_FALSE(Active("/UI/Counter/Slot5"));  // beyond the list: left as it was
+    EXPECT_FALSE(Active("/UI/Counter/Slot5"));  // beyond the stage's food
     EXPECT_FALSE(fc->moveEnabled());
     EXPECT_TRUE(cc->isMoveEnabled());  // flying to the start view
     EXPECT_EQ(w.log().Count("障害物数:8"), 1);
+}
+
+// A slot that showed a food of a larger stage before is hidden when a stage with fewer
+// foods is set up.
+TEST_F(GameControllerTest, FoodSlotsBeyondTheStagesFoodAreHidden) {
+    w.Find("/UI/Counter/Slot5")->SetActive(true);
+    gc->NextStage();
+    EXPECT_FALSE(Active("/UI/Counter/Slot5"));
+    for (const char* slot : {"/UI/Counter/Slot1", "/UI/Counter/Slot4"}) EXPECT_TRUE(Active(slot)) << slot;
 }
 
 TEST_F(GameControllerTest, OpeningTimelineAtSixtyFramesPerSecond) {
@@ -521,7 +530,6 @@ TEST_F(GameControllerTest, ResetDuringTheGoalSequenceStopsItAtEveryStage) {
         c.reach();
         // A serve already under way runs to its end; one not yet begun must never begin.
         const bool panAtRest = pan->transform()->localPosition() == pan->initPos();
-        // Likewise a camera move under way (to the dish) ends where it was going.
         const bool cameraMoving = cc->isMoveEnabled();
         unsigned successBefore = w.Get<ParticleEffect>("/Success/A")->playCount();
         gc->OnButtonReset();
@@ -544,22 +552,88 @@ TEST_F(GameControllerTest, ResetDuringTheGoalSequenceStopsItAtEveryStage) {
         EXPECT_TRUE(fc->moveEnabled());
         EXPECT_FALSE(gc->isGoal());
         EXPECT_FALSE(panView);
-        if (!cameraMoving) {
-            EXPECT_EQ(cam->localPosition(), FloorView(10));
-        }
+        // Even the move to the dish, under way at the reset, gives way to floor 1's view.
+        EXPECT_EQ(cam->localPosition(), FloorView(10)) << (cameraMoving ? "the camera was moving" : "");
+        EXPECT_FALSE(cc->isMoveEnabled());
     }
 }
 
-TEST_F(GameControllerTest, FloorChangeAcrossARestartHidesNothingAndRaisesNothing) {
+// The floor change still pending at a restart belongs to the old attempt: no camera move to
+// floor 1 again, and play does not start a second time (which would take the gyro reference
+// anew in the middle of play).
+TEST_F(GameControllerTest, FloorChangeAcrossARestartHidesNothingAndMovesNothing) {
     ToPlaying();
     gc->OnEndFloor();
     w.StepSeconds(0.5f);
+    w.SetGravity({0, -0.6f, -0.8f});
     gc->OnButtonReset();
-    w.StepSeconds(1.5f);
+    ASSERT_FLOAT_EQ(fc->baseGyro().y, -0.6f);
+    w.SetGravity({0, -0.2f, -0.98f});
+    bool moved = false;
+    for (int i = 0; i < 90; ++i) {
+        w.Step();
+        moved = moved || cc->isMoveEnabled();
+    }
     EXPECT_TRUE(w.log().Errors().empty());
     EXPECT_TRUE(Active("/Stage1/Floor1"));
     EXPECT_EQ(cam->position(), FloorView(10));
+    EXPECT_FALSE(moved);
+    EXPECT_FLOAT_EQ(fc->baseGyro().y, -0.6f);
     EXPECT_TRUE(fc->moveEnabled());
+}
+
+// The end of an attempt wins over a floor change still pending from just before it: a fall
+// shows its fall view (and Retry over it), a goal the pan view.
+TEST_F(GameControllerTest, FallOrGoalSoonAfterAFloorEndKeepsItsOwnView) {
+    struct Case {
+        const char* what;
+        float after;  // seconds after the floor end
+        bool fall;
+    };
+    ToPlaying();
+    for (const Case c : {Case{"fall during the wait", 0.5f, true}, Case{"fall during the move", 1.05f, true},
+                         Case{"goal during the wait", 0.3f, false}, Case{"goal during the move", 1.1f, false}}) {
+        SCOPED_TRACE(c.what);
+        gc->OnButtonReset();
+        gc->OnEndFloor();
+        w.StepSeconds(c.after);
+        if (c.fall) {
+            gc->OnFall(1);
+            WhenActive("/UI/Retry");
+            EXPECT_EQ(cam->localPosition(), FallView("/FallPos1"));
+        } else {
+            gc->OnGoal();
+            w.StepSeconds(1.5f);
+            EXPECT_EQ(cam->localPosition(), CameraController::PAN_POS);
+        }
+        EXPECT_FALSE(cc->isMoveEnabled());
+        w.StepSeconds(1.0f);
+        EXPECT_FALSE(cc->isMoveEnabled());
+    }
+}
+
+// Tilting is on only while an attempt is in play: a restart pressed while the camera flies
+// back after Next changes nothing, and the next stage opens with its egg as usual.
+TEST_F(GameControllerTest, ResetWhileLeavingForTheNextStageKeepsTiltingOffUntilPlay) {
+    ToPlaying();
+    PlayToResult();
+    WhenActive("/UI/Next");
+    for (float wait : {0.5f, 2.0f}) {  // before and after the next stage is set up
+        SCOPED_TRACE(wait);
+        const int stage = gc->NowStage();
+        gc->OnButtonNext();
+        const double n = w.time();
+        w.StepSeconds(wait);
+        gc->OnButtonReset();
+        gc->OnButtonResetGyro();
+        gc->OnButtonRetry();
+        const double playing = When([this] { return fc->moveEnabled(); }, 10);
+        EXPECT_EQ(gc->NowStage(), stage % 2 + 1);
+        EXPECT_NEAR(playing - n, 4.0 + 3.5, 2 * kOneFrame);
+        EXPECT_EQ(cam->position(), FloorView(10));
+        PlayToResult();
+        WhenActive("/UI/Next");
+    }
 }
 
 }  // namespace
