@@ -42,8 +42,16 @@ void TouchController::SetTouchType(DefineSet::ScreenType type) {
 
 void TouchController::ManageTouch() {
     if (Input::touchCount() == 0) return;
-    // Touches on buttons and toggles never tilt the floors.
-    if (Ui::IsPointerOverElement(Input::GetTouch(0).position)) return;
+    const Touch& touch = Input::GetTouch(0);
+    // Every touch measures from its own touch-down point; one that went down on a button or
+    // toggle is the button's for its whole life and never becomes a swipe.
+    if (touch.phase == TouchPhase::Began) {
+        _touchPos = TouchUtil::GetTouchPosition();
+        _isTouchOnInterface = Ui::IsPointerOverElement(touch.position);
+    }
+    if (_isTouchOnInterface) return;
+    // A drag that passes over a button reports nothing while it is over it.
+    if (Ui::IsPointerOverElement(touch.position)) return;
     if (!_isTouchEnabled) return;
     switch (_TouchType) {
         case DefineSet::ScreenType::Game:

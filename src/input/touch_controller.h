@@ -43,6 +43,7 @@ class TouchController : public engine::Component {
     DefineSet::ScreenType _TouchType = DefineSet::ScreenType::Game;
     bool _isTouchEnabled = true;
     engine::Vector3 _touchPos;
+    bool _isTouchOnInterface = false;  // the present touch went down on an interface element
     GameController* _gcScript = nullptr;
     UIController* _uiScript = nullptr;
 };

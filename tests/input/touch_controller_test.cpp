@@ -110,7 +110,7 @@ TEST_F(TouchControllerTest, TouchesOverInterfaceElementsAreIgnored) {
     Drag({540, 960}, {40, 0});  // starts and stays on the button
     w.TouchMove({540, 960});
     w.Step();
-    EXPECT_EQ(tc->touchPos(), Vector3::zero());
+    EXPECT_EQ(tc->touchPos(), Vector3(540, 960, 0));  // its own origin all the same
     EXPECT_EQ(H(), 0);
     w.TouchUp();
     w.Step();
@@ -120,6 +120,25 @@ TEST_F(TouchControllerTest, TouchesOverInterfaceElementsAreIgnored) {
     w.TouchMove({540, 960});
     w.Step();
     EXPECT_EQ(H(), 1);
+}
+
+// A touch that went down on a button belongs to the button: sliding off it, however far,
+// never tilts, and it leaves no origin behind for the next touch.
+TEST_F(TouchControllerTest, ATouchThatBeganOnAButtonNeverBecomesASwipe) {
+    Drag({100, 300}, {0, 0});  // an earlier touch, far from the button
+    w.TouchUp();
+    w.Step();
+    for (Vector2 off : {Vector2{800, 960}, Vector2{540, 1500}, Vector2{900, 1600}}) {
+        Drag({540, 960}, off - Vector2{540, 960});
+        EXPECT_EQ(H(), 0) << off.x << "," << off.y;
+        EXPECT_EQ(V(), 0) << off.x << "," << off.y;
+        w.TouchUp();
+        w.Step();
+    }
+    // The next touch on the game view swipes from its own origin.
+    Drag({700, 400}, {150, 0});
+    EXPECT_EQ(H(), 1);
+    EXPECT_EQ(V(), 0);
 }
 
 TEST_F(TouchControllerTest, DisabledOrFinishReportsNothing) {
