@@ -13,6 +13,7 @@
 #include "input/touch_controller.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/log.h"
 #include "platform/render/particle_effect.h"
 #include "platform/type_registry.h"
 #include "stage/dish_food.h"
@@ -78,14 +79,16 @@ void VisitTree(GameObject* go, F& fn) {
 class Report {
   public:
     explicit Report(std::string scene) : _scene(std::move(scene)) {}
-    void Add(const GameObject* at, const std::string& rule) {
-        _lines.push_back(_scene + ": " + (at ? PathOf(at) : std::string("(scene)")) + ": " + rule);
-    }
-    std::vector<std::string> Take() { return std::move(_lines); }
+    void Add(const GameObject* at, const std::string& rule) { _found.errors.push_back(Line(at, rule)); }
+    void Warn(const GameObject* at, const std::string& rule) { _found.warnings.push_back(Line(at, rule)); }
+    Findings Take() { return std::move(_found); }
 
   private:
+    std::string Line(const GameObject* at, const std::string& rule) const {
+        return _scene + ": " + (at ? PathOf(at) : std::string("(scene)")) + ": " + rule;
+    }
     std::string _scene;
-    std::vector<std::string> _lines;
+    Findings _found;
 };
 
 // A registered field read back; a renamed field is itself reported, so that the validator
@@ -131,15 +134,16 @@ void CheckObstacleObject(GameObject* go, bool dispatched, Report& report) {
         return;
     }
     if (!obstacle) return;
+    // The dispatcher goes by the type and ignores one it does not know: the game plays on.
     const Kind* byType = KindOfType(obstacle->type);
     if (!byType) {
-        report.Add(
-            go, "Obstacle type " + std::to_string(static_cast<int>(obstacle->type)) + " is no kind (0 … 6)");
+        report.Warn(go, "Obstacle type " + std::to_string(static_cast<int>(obstacle->type)) +
+                            " is no kind (0 … 6); a contact with it does nothing");
         return;
     }
     if (!go->CompareTag(byType->tag))
-        report.Add(go, std::string("Obstacle type ") + byType->name + " needs the tag " +
-                           Quoted(byType->tag) + ", the object is tagged \"" + go->tag + "\"");
+        report.Warn(go, std::string("Obstacle type ") + byType->name + " needs the tag " + Quoted(byType->tag) +
+                            ", the object is tagged \"" + go->tag + "\" (it acts as its type says)");
     if (byType->type == ObstacleType::Item01 && !go->GetComponent<StageItemFood>())
         report.Add(go, "a food item needs a StageItemFood component");
 }
@@ -216,7 +220,7 @@ StageInfo ReadStage(int number, GameObject* root, Report& report) {
     }
     auto unread = [&](GameObject* go) {
         if (go != root && KindOfTag(go) && !read.count(go))
-            report.Add(go, "a " + Quoted(go->tag.c_str()) +
+            report.Warn(go, "a " + Quoted(go->tag.c_str()) +
                                " block that the stage build never reads (it must be a child of a floor's "
                                "\"Obstacle\" group)");
     };
@@ -400,7 +404,7 @@ void CheckGame(const FloorController& fc, Report& report) {
 
 // --- entry points -----------------------------------------------------------------------------
 
-std::vector<std::string> FindViolations(const std::string& sceneName, const std::vector<GameObject*>& roots) {
+Findings Inspect(const std::string& sceneName, const std::vector<GameObject*>& roots) {
     Report report(sceneName);
     std::vector<const FloorController*> floorControllers;
     bool dispatched = false;
@@ -418,8 +422,14 @@ std::vector<std::string> FindViolations(const std::string& sceneName, const std:
     return report.Take();
 }
 
+std::vector<std::string> FindViolations(const std::string& sceneName, const std::vector<GameObject*>& roots) {
+    return Inspect(sceneName, roots).errors;
+}
+
 void Check(const std::string& sceneName, const std::vector<GameObject*>& roots) {
-    std::vector<std::string> lines = FindViolations(sceneName, roots);
+    Findings found = Inspect(sceneName, roots);
+    for (const std::string& line : found.warnings) Debug::LogWarning("warning: " + line);
+    const std::vector<std::string>& lines = found.errors;
     if (lines.empty()) return;
     std::string message = lines.size() == 1 ? std::string("bad scene content: ")
                                             : std::to_string(lines.size()) + " content errors:";

@@ -3,7 +3,8 @@
 // and the fall positions, obstacle tags against their kinds, and an interface large enough
 // for the largest stage. A scene that breaks a rule fails to load with one error per broken
 // rule ("SCENE: /Object/Path: rule"), instead of failing with an index error in the middle
-// of play. Scenes without the game's components pass untouched.
+// of play; what the game merely ignores is a warning. Scenes without the game's components
+// pass untouched.
 #pragma once
 
 #include <string>
@@ -15,12 +16,21 @@ class GameObject;
 
 namespace pourpaw::ContentValidator {
 
-// Every broken rule of a loaded scene, one line each: "SCENE: /Object/Path: rule".
+// One line each, "SCENE: /Object/Path: rule". Errors are what would fail in play; warnings
+// are content the game ignores or reads otherwise than it looks (the scene still plays).
+struct Findings {
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+};
+Findings Inspect(const std::string& sceneName, const std::vector<engine::GameObject*>& roots);
+
+// The errors of Inspect only.
 std::vector<std::string> FindViolations(const std::string& sceneName,
                                         const std::vector<engine::GameObject*>& roots);
 
-// Throws engine::SceneLoadError listing every broken rule; returns when there is none.
-// Registered for every scene load.
+// Logs each warning as one line ("warning: SCENE: /Object/Path: rule"), then throws
+// engine::SceneLoadError listing every error; returns when there is none. Registered for
+// every scene load.
 void Check(const std::string& sceneName, const std::vector<engine::GameObject*>& roots);
 
 // The scene path of an object, "/Root/Child/Leaf".

@@ -13,7 +13,7 @@ LogSink& CurrentSink() {
 }  // namespace
 
 void WriteToStandardStreams(LogLevel level, std::string_view text) {
-    FILE* out = level == LogLevel::Error ? stderr : stdout;
+    FILE* out = level == LogLevel::Info ? stdout : stderr;
     std::fwrite(text.data(), 1, text.size(), out);
     std::fputc('\n', out);
     std::fflush(out);
@@ -28,6 +28,7 @@ static void Write(LogLevel level, std::string_view text) {
 }
 
 void Debug::Log(std::string_view text) { Write(LogLevel::Info, text); }
+void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
 
 void SetLogSink(LogSink sink) { CurrentSink() = std::move(sink); }

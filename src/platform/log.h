@@ -1,4 +1,4 @@
-// The engine's log: one line per message, info to stdout and errors to stderr, the text
+// The engine's log: one line per message, info to stdout, warnings and errors to stderr, the text
 // exactly as given. Tests swap the sink to capture lines.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Error };
+enum class LogLevel { Info, Warning, Error };
 
 struct LogLine {
     LogLevel level;
@@ -17,8 +17,9 @@ struct LogLine {
 };
 
 namespace Debug {
-void Log(std::string_view text);       // info level
-void LogError(std::string_view text);  // error level
+void Log(std::string_view text);         // info level
+void LogWarning(std::string_view text);  // warning level (to stderr, like errors)
+void LogError(std::string_view text);    // error level
 }  // namespace Debug
 
 // Where log lines go. The default writes to stdout/stderr.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/scene_loader.h"
 
 namespace pourpaw {
@@ -76,13 +77,15 @@ constexpr const char* kValidGame = R"({
   ]
 })";
 
-std::vector<std::string> Violations(const std::string& json, const std::string& scene = "GameScene") {
+ContentValidator::Findings Inspected(const std::string& json, const std::string& scene = "GameScene") {
     LoadedScene loaded = LoadSceneText(json, scene, fs::path(POURPAW_ASSET_DIR) / "scenes");
     std::vector<GameObject*> roots;
     for (auto& go : loaded.objects)
         if (!go->transform()->parent()) roots.push_back(go.get());
-    return ContentValidator::FindViolations(scene, roots);
+    return ContentValidator::Inspect(scene, roots);
 }
+std::vector<std::string> Violations(const std::string& json) { return Inspected(json).errors; }
+std::vector<std::string> Warnings(const std::string& json) { return Inspected(json).warnings; }
 
 // The fixture with one piece of text replaced; the piece must occur exactly once.
 std::string Edited(std::string json, const std::string& from, const std::string& to) {
@@ -114,7 +117,9 @@ TEST(ContentValidator, EverySceneOfTheGameKeepsTheRules) {
         std::vector<GameObject*> roots;
         for (auto& go : loaded.objects)
             if (!go->transform()->parent()) roots.push_back(go.get());
-        EXPECT_EQ(Joined(ContentValidator::FindViolations(name, roots)), "") << name;
+        const ContentValidator::Findings found = ContentValidator::Inspect(name, roots);
+        EXPECT_EQ(Joined(found.errors), "") << name;
+        EXPECT_EQ(Joined(found.warnings), "") << name;
     }
     EXPECT_GT(scenes, 0);
 }
@@ -158,12 +163,6 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{
             "fall number zero", R"("type": 5, "number": 1)", R"("type": 5, "number": 0)",
             "GameScene: /Stage1/Floor2/Blocks/Fall: fall number 0 is outside the fall positions (1 … 1)"},
-        BrokenCase{"tag and kind disagree", R"("Obstacle": { "type": 0 })", R"("Obstacle": { "type": 1 })",
-                   "GameScene: /Stage1/Floor1/Blocks/Grow: Obstacle type ReduceCube needs the tag "
-                   "\"ReduceCube\", the "
-                   "object is tagged \"AddCube\""},
-        BrokenCase{"kind out of range", R"("Obstacle": { "type": 0 })", R"("Obstacle": { "type": 9 })",
-                   "GameScene: /Stage1/Floor1/Blocks/Grow: Obstacle type 9 is no kind (0 … 6)"},
         BrokenCase{
             "obstacle tag without the component",
             R"({ "name": "Goal2", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } })",
@@ -190,14 +189,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "GameScene: /Stage1: stage 1's start marker lies at the world origin, which the stage "
                    "build reads "
                    "as none"},
-        BrokenCase{
-            "block outside a group", R"({ "name": "Start", "tag": "StartFloor", "children": [
-          { "name": "Marker", "tag": "StartFloor", "position": [2, 1, 0] } ] },)",
-            R"({ "name": "Start", "tag": "StartFloor", "children": [
-          { "name": "Marker", "tag": "StartFloor", "position": [2, 1, 0] } ] },
-        { "name": "Loose", "tag": "AddCube", "components": { "Obstacle": { "type": 0 } } },)",
-            "GameScene: /Stage2/Floor1/Loose: a \"AddCube\" block that the stage build never reads (it must "
-            "be a child of a floor's \"Obstacle\" group)"},
         BrokenCase{
             "floor end on the last floor",
             R"({ "name": "Goal2", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } })",
@@ -247,6 +238,54 @@ INSTANTIATE_TEST_SUITE_P(
             "element 2"},
         BrokenCase{"a message not set", R"("OopesMessage": "/UI/Oops", )", R"()",
                    "GameScene: /Main: UIController.OopesMessage is not set"}));
+
+// What the game itself ignores is a warning: the scene loads and plays, the line names the
+// object and the rule.
+class ContentValidatorWarns : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(ContentValidatorWarns, NamesTheObjectAndTheRuleAndTheSceneStillLoads) {
+    const BrokenCase& c = GetParam();
+    const std::string json = Edited(kValidGame, c.from, c.to);
+    EXPECT_EQ(Joined(Violations(json)), "") << c.what;
+    EXPECT_EQ(Joined(Warnings(json)), std::string(c.expected) + "\n") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ContentValidatorWarns,
+    ::testing::Values(
+        BrokenCase{"tag and kind disagree", R"("Obstacle": { "type": 0 })", R"("Obstacle": { "type": 1 })",
+                   "GameScene: /Stage1/Floor1/Blocks/Grow: Obstacle type ReduceCube needs the tag "
+                   "\"ReduceCube\", the object is tagged \"AddCube\" (it acts as its type says)"},
+        BrokenCase{"kind out of range", R"("Obstacle": { "type": 0 })", R"("Obstacle": { "type": 9 })",
+                   "GameScene: /Stage1/Floor1/Blocks/Grow: Obstacle type 9 is no kind (0 … 6); a contact with it "
+                   "does nothing"},
+        BrokenCase{
+            "block directly under a floor", R"({ "name": "Start", "tag": "StartFloor", "children": [
+          { "name": "Marker", "tag": "StartFloor", "position": [2, 1, 0] } ] },)",
+            R"({ "name": "Start", "tag": "StartFloor", "children": [
+          { "name": "Marker", "tag": "StartFloor", "position": [2, 1, 0] } ] },
+        { "name": "Loose", "tag": "AddCube", "components": { "Obstacle": { "type": 0 } } },)",
+            "GameScene: /Stage2/Floor1/Loose: a \"AddCube\" block that the stage build never reads (it must "
+            "be a child of a floor's \"Obstacle\" group)"}));
+
+// Through the engine: the scene loads, each warning is one line of the log at warning level.
+TEST(ContentValidator, ASceneWithWarningsLoadsAndLogsEachOnce) {
+    const fs::path dir = fs::temp_directory_path() / ("pourpaw_warn_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes" / "Warned.json")
+        << Edited(kValidGame, R"("Obstacle": { "type": 0 })", R"("Obstacle": { "type": 9 })");
+    {
+        LogCapture log;
+        Engine engine;
+        engine.assetDir = dir;
+        engine.LoadSceneNow("Warned");
+        EXPECT_EQ(engine.sceneName(), "Warned");
+        EXPECT_EQ(log.Texts(LogLevel::Warning),
+                  std::vector<std::string>{"warning: Warned: /Stage1/Floor1/Blocks/Grow: Obstacle type 9 is no kind "
+                                           "(0 … 6); a contact with it does nothing"});
+    }
+    fs::remove_all(dir);
+}
 
 TEST(ContentValidator, ReportsEveryBrokenRuleOfAScene) {
     std::string json = Edited(kValidGame, R"("type": 5, "number": 1)", R"("type": 5, "number": 4)");
