@@ -10,6 +10,7 @@
 #include "cat/cats_parts.h"
 #include "cat/fluid_body_measure.h"
 #include "game/define_set.h"
+#include "game/sounds.h"
 #include "platform/engine.h"
 #include "platform/fluid/fluid_actor.h"
 #include "platform/fluid/fluid_solver.h"
@@ -259,6 +260,7 @@ void CatFluidController::OnCollisionAddCube() {
     ResetAndAdjustSolvePos();
     a = std::min(a + Setting::catScaleDiffOnce, Setting::catMaxScale);
     _transSolver->SetLocalScale(Vector3(a, a, a));
+    Sounds::Play(Sounds::kGrow);
     StartParticleAdd(_transSolver->localPosition());
 }
 
@@ -268,6 +270,7 @@ void CatFluidController::OnCollisionReduceCube() {
     ResetAndAdjustSolvePos();
     a = std::max(a - Setting::catScaleDiffOnce, Setting::catMinScale);
     _transSolver->SetLocalScale(Vector3(a, a, a));
+    Sounds::Play(Sounds::kShrink);
     StartParticleReduce(_transSolver->localPosition());
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "camera/camera_controller.h"
+#include "game/sounds.h"
 #include "cat/cat_fluid_controller.h"
 #include "cat/cat_parts_uv_changer.h"
 #include "input/touch_controller.h"
@@ -174,6 +175,7 @@ void GameController::OnGoal() {
 void GameController::OnEndFloor() {
     if (_isGoal || _isFall || _nowFloor >= _floorScript->GetFloorNum()) return;
     _nowFloor = _nowFloor + 1;
+    Sounds::Play(Sounds::kFloor);
     StartAttemptRoutine(MoveCameraFloorDelay());
 }
 
@@ -181,6 +183,7 @@ void GameController::OnFall(int type) {
     if (_isFall || _isGoal) return;
     _isFall = true;
     Debug::Log("OnFall:" + std::to_string(type));
+    Sounds::Play(Sounds::kFall);
     _floorScript->SetTouchEnabled(false);
     Vector3 fallPos = _fallPositionList.at(static_cast<size_t>(type - 1))->transform()->position();
     StartAttemptRoutine(ShowFallDelay(fallPos));
@@ -193,6 +196,8 @@ void GameController::OnStartFall() {
 void GameController::OnFlyingPan() {
     if (isOnFlyingPan) return;
     isOnFlyingPan = true;
+    Sounds::Play(Sounds::kPan);
+    Sounds::Play(Sounds::kSizzle);
     StartAttemptRoutine(RollPanDelay());
     _uiScript->SetFryingPanMessageVisible(true);
 }
@@ -203,6 +208,7 @@ void GameController::OnFlyingPan() {
 // for an attempt that is on the pan.
 void GameController::EndRollPan() {
     if (!isOnFlyingPan) return;
+    Sounds::Play(Sounds::kServe);
     StartAttemptRoutine(ServeDishDelay());
     _uiScript->SetFryingPanMessageVisible(false);
     _uiScript->SetFoodCounterVisible(false);

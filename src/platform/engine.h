@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
@@ -99,6 +100,7 @@ public:
     InputState& input() { return _input; }
     ScreenState& screen() { return _screen; }
     TweenEngine& tweens() { return *_tweens; }
+    Audio& audio() { return _audio; }
     void AddFixedStepSystem(FixedStepSystem* system, int order);
     void RemoveFixedStepSystem(FixedStepSystem* system);
 
@@ -136,6 +138,7 @@ private:
     Random _random;
     InputState _input;
     ScreenState _screen;
+    Audio _audio;
     std::unique_ptr<TweenEngine> _tweens;
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Ref<Component>> _startQueue;

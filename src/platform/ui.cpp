@@ -72,7 +72,9 @@ void Text::Describe(TypeBuilder<Text>& t) {
 }
 
 void Button::Describe(TypeBuilder<Button>& t) {
-    t.Field("onClick", &Button::onClick).Field("interactable", &Button::interactable);
+    t.Field("onClick", &Button::onClick)
+        .Field("interactable", &Button::interactable)
+        .Field("clickSound", &Button::clickSound);
 }
 
 // --- layout and hit test ----------------------------------------------------------------------
@@ -176,7 +178,10 @@ void Ui::ProcessPointer() {
         g_pressed = nullptr;
         if (!b) return;
         b->SetPressed(false);
-        if (t.phase == TouchPhase::Ended && ButtonAt(t.position) == b) b->onClick.Invoke();
+        if (t.phase == TouchPhase::Ended && ButtonAt(t.position) == b) {
+            if (!b->clickSound.empty()) Engine::Get().audio().Play(b->clickSound);
+            b->onClick.Invoke();
+        }
     }
 }
 

@@ -91,6 +91,7 @@ class Button : public Component {
 public:
     Event onClick;
     bool interactable = true;
+    std::string clickSound = "button";  // the effect played on a click; empty for none
     bool pressed() const { return _pressed; }
     void SetPressed(bool p) { _pressed = p; }
     static void Describe(TypeBuilder<Button>& t);

@@ -1,5 +1,6 @@
 #include "stage/stage_item_food.h"
 
+#include "game/sounds.h"
 #include "platform/game_object.h"
 #include "platform/render/particle_effect.h"
 #include "platform/tween.h"
@@ -24,6 +25,7 @@ void StageItemFood::OnCreate() {
 
 void StageItemFood::StartGetAction() {
     if (_dishObject) _dishObject->SetActive(false);
+    Sounds::Play(Sounds::kCollect);
     StartParticleFoodRing();
     float y = _trans->localPosition().y;
     // Three whole turns about the world vertical while rising along the item's own up axis.

@@ -2,6 +2,7 @@
 
 #include "game/game_controller.h"
 #include "game/scene_content.h"
+#include "game/sounds.h"
 #include "input/touch_controller.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -186,6 +187,7 @@ Routine UIController::ShowStarAction(float count) {
     while (count >= static_cast<float>(i)) {
         Debug::Log("2:Show Result Star index=" + std::to_string(i));
         resultList.at(static_cast<size_t>(i))->SetActive(true);
+        Sounds::Play(Sounds::kStar);
         ++i;
         co_await WaitSeconds(0.5f);
     }

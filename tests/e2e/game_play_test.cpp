@@ -14,6 +14,7 @@
 
 #include "cat/cat_fluid_controller.h"
 #include "e2e/play_world.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/fluid/fluid_solver.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
@@ -47,6 +48,31 @@ int CountLinesStarting(const LogCapture& log, const char* prefix) {
     return n;
 }
 
+AudioRecorder* RecordAudio(Engine& engine) {
+    auto recorder = std::make_unique<AudioRecorder>();
+    AudioRecorder* raw = recorder.get();
+    engine.audio().SetDevice(std::move(recorder));
+    return raw;
+}
+
+// The effects of one stage's attempt, in the order they fired, with their times.
+std::vector<AudioEvent> EffectsSince(const AudioRecorder& rec, size_t from) {
+    std::vector<AudioEvent> out;
+    for (size_t i = from; i < rec.events().size(); ++i)
+        if (rec.events()[i].kind == AudioEvent::Kind::Effect) out.push_back(rec.events()[i]);
+    return out;
+}
+
+int CountNamed(const std::vector<AudioEvent>& events, const std::string& name) {
+    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const AudioEvent& e) { return e.name == name; }));
+}
+
+double FirstTime(const std::vector<AudioEvent>& events, const std::string& name) {
+    for (const AudioEvent& e : events)
+        if (e.name == name) return e.time;
+    return -1;
+}
+
 Vector3 CatCentre(const CatFluidController& cat) {
     const Transform* space = cat.solver()->transform();
     const Vector4 c = cat.GetCenterOfMass();
@@ -55,6 +81,7 @@ Vector3 CatCentre(const CatFluidController& cat) {
 
 TEST(GamePlay, EveryStageIsPlayedToItsStarsAndNextGoesOnToTheNextAndBackToStageOne) {
     PlayWorld w;
+    AudioRecorder* audio = RecordAudio(w.engine());
     w.Load("GameScene");
     w.Step();
     GameController* gc = w.hub();
@@ -69,6 +96,7 @@ TEST(GamePlay, EveryStageIsPlayedToItsStarsAndNextGoesOnToTheNextAndBackToStageO
     for (int s = 1; s <= stages; ++s) {
         SCOPED_TRACE("stage " + std::to_string(s));
         ASSERT_EQ(gc->NowStage(), s);
+        const size_t soundsBefore = audio->events().size();
         // The egg opens, the camera settles on floor 1 and tilting begins.
         ASSERT_TRUE(w.StepUntil([&] { return fc->moveEnabled(); }, 10));
         EXPECT_EQ(gc->nowFloor(), 1);
@@ -91,8 +119,28 @@ TEST(GamePlay, EveryStageIsPlayedToItsStarsAndNextGoesOnToTheNextAndBackToStageO
         EXPECT_EQ(w.player()->results().back().stage, s);
         EXPECT_EQ(w.player()->results().back().stars, food + 1);
 
+        // Its sounds: one per food, one per floor left, the pan with its sizzle, the toss to
+        // the dish, then one per star, half a second apart.
+        const std::vector<AudioEvent> heard = EffectsSince(*audio, soundsBefore);
+        EXPECT_EQ(CountNamed(heard, "collect"), food);
+        EXPECT_EQ(CountNamed(heard, "floor"), floors - 1);
+        EXPECT_EQ(CountNamed(heard, "pan"), 1);
+        EXPECT_EQ(CountNamed(heard, "sizzle"), 1);
+        EXPECT_EQ(CountNamed(heard, "serve"), 1);
+        EXPECT_EQ(CountNamed(heard, "star"), food + 1);
+        EXPECT_EQ(CountNamed(heard, "fall"), 0);
+        EXPECT_LT(FirstTime(heard, "collect"), FirstTime(heard, "pan"));
+        EXPECT_LT(FirstTime(heard, "pan"), FirstTime(heard, "serve"));
+        EXPECT_LT(FirstTime(heard, "serve"), FirstTime(heard, "star"));
+        std::vector<double> stars;
+        for (const AudioEvent& e : heard)
+            if (e.name == "star") stars.push_back(e.time);
+        for (size_t i = 1; i < stars.size(); ++i) EXPECT_NEAR(stars[i] - stars[i - 1], 0.5, 0.02);
+
         // Next, tapped on the screen: the result goes and the following stage is set up.
+        const int clicks = audio->Count("button");
         ASSERT_TRUE(w.StepUntil([&] { return !Visible(ui->buttonNext); }, 1));
+        EXPECT_EQ(audio->Count("button"), clicks + 1);
         EXPECT_FALSE(Visible(ui->finishMessage));
         ASSERT_TRUE(w.StepUntil([&] { return gc->NowStage() != s; }, 3));
     }
@@ -102,6 +150,9 @@ TEST(GamePlay, EveryStageIsPlayedToItsStarsAndNextGoesOnToTheNextAndBackToStageO
     EXPECT_EQ(static_cast<int>(w.player()->results().size()), stages);
     EXPECT_EQ(w.player()->falls(), 0);
     EXPECT_EQ(w.log().Count("Goal!"), stages);
+    ASSERT_FALSE(audio->events().empty());
+    EXPECT_EQ(audio->events().front().kind, AudioEvent::Kind::MusicStart) << "the loop plays from the start";
+    EXPECT_EQ(w.engine().audio().music(), "music");
     EXPECT_TRUE(w.log().Errors().empty()) << w.log().Errors().front();
     for (const auto& r : w.player()->results())
         RecordProperty("stage" + std::to_string(r.stage),
@@ -111,6 +162,7 @@ TEST(GamePlay, EveryStageIsPlayedToItsStarsAndNextGoesOnToTheNextAndBackToStageO
 
 TEST(GamePlay, AFallShowsTheFallMessageAndRetryRestartsFloorOneWithTheFoodBack) {
     PlayWorld w;
+    AudioRecorder* audio = RecordAudio(w.engine());
     w.player()->fallOnStage = 1;
     w.Load("GameScene");
     GameController* gc = w.hub();
@@ -125,6 +177,8 @@ TEST(GamePlay, AFallShowsTheFallMessageAndRetryRestartsFloorOneWithTheFoodBack) 
     EXPECT_TRUE(gc->isFall());
     EXPECT_FALSE(gc->isGoal());
     EXPECT_EQ(CountLinesStarting(w.log(), "OnFall:"), 1);
+    EXPECT_EQ(audio->Count("fall"), 1);
+    EXPECT_EQ(audio->Count("pan"), 0);
     EXPECT_TRUE(Visible(ui->OopesMessage));
     EXPECT_FALSE(Visible(ui->foodCounterBack));
     EXPECT_FALSE(fc->moveEnabled());

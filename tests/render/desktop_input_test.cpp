@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using engine::InputState;
@@ -48,6 +51,48 @@ TEST(DesktopInput, MouseIsThePrimaryTouchThroughEveryPhase) {
             }
         }
         last = s.pos;
+    }
+}
+
+// Clicks pressed and released between two frames (a quick tap, or a tool's instant clicks)
+// still reach the game: each one Began in a frame and Ended in the next.
+TEST(DesktopInput, ClicksBetweenTwoFramesBecomeOneFrameTouches) {
+    struct Frame {
+        bool held;
+        int presses;
+        int touches;
+        TouchPhase phase;
+    };
+    const std::pair<const char*, std::vector<Frame>> cases[] = {
+        {"one quick click", {{false, 1, 1, TouchPhase::Began}, {false, 0, 1, TouchPhase::Ended}, {false, 0, 0, {}}}},
+        {"three at once queue",
+         {{false, 3, 1, TouchPhase::Began}, {false, 0, 1, TouchPhase::Ended}, {false, 0, 1, TouchPhase::Began},
+          {false, 0, 1, TouchPhase::Ended}, {false, 0, 1, TouchPhase::Began}, {false, 0, 1, TouchPhase::Ended},
+          {false, 0, 0, {}}}},
+        {"a click each frame",
+         {{false, 1, 1, TouchPhase::Began}, {false, 1, 1, TouchPhase::Ended}, {false, 1, 1, TouchPhase::Began},
+          {false, 0, 1, TouchPhase::Ended}, {false, 0, 1, TouchPhase::Began}, {false, 0, 1, TouchPhase::Ended}}},
+        {"a press still held is no quick tap",
+         {{true, 1, 1, TouchPhase::Began}, {true, 0, 1, TouchPhase::Stationary}, {false, 0, 1, TouchPhase::Ended},
+          {false, 0, 0, {}}}},
+        {"held right after a quick tap",
+         {{false, 1, 1, TouchPhase::Began}, {true, 1, 1, TouchPhase::Ended}, {true, 0, 1, TouchPhase::Began},
+          {false, 0, 1, TouchPhase::Ended}, {false, 0, 0, {}}}},
+    };
+    for (const auto& [name, frames] : cases) {
+        SCOPED_TRACE(name);
+        DesktopInput d;
+        InputState in;
+        int began = 0, ended = 0;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const Frame& f = frames[i];
+            d.UpdatePointer(in, RawPointer{f.held, {40, 50}, f.presses});
+            ASSERT_EQ(static_cast<int>(in.touches.size()), f.touches) << "frame " << i;
+            if (f.touches) EXPECT_EQ(in.touches[0].phase, f.phase) << "frame " << i;
+            began += in.mouseDown[0];
+            ended += in.mouseUp[0];
+        }
+        EXPECT_EQ(began, ended);
     }
 }
 

@@ -24,6 +24,21 @@ TEST(FramePacer, PausedTimeNeverReachesTheGame) {
     EXPECT_NEAR(*p.Next(160.532), 0.016, 1e-9);
 }
 
+TEST(FramePacer, ClockFramesWaitForTheCapButFixedStepsDoNot) {
+    FramePacer p;
+    p.SetMinimumInterval(1.0 / 60);
+    EXPECT_EQ(p.WaitBefore(10.0), 0.0);  // nothing drawn yet
+    p.Next(10.0);
+    EXPECT_NEAR(p.WaitBefore(10.004), 1.0 / 60 - 0.004, 1e-9);  // a fast machine waits
+    EXPECT_EQ(p.WaitBefore(10.02), 0.0);
+    p.SetPaused(true);
+    EXPECT_EQ(p.WaitBefore(10.005), 0.0);  // paused: the pause itself waits
+    FramePacer fixed(1.0 / 60);
+    fixed.SetMinimumInterval(1.0 / 60);
+    fixed.Next(0);
+    EXPECT_EQ(fixed.WaitBefore(0.001), 0.0);  // game-time runs go as fast as they can
+}
+
 TEST(FramePacer, FixedStepsIgnoreTheClockButStillPause) {
     FramePacer p(1.0 / 60);
     EXPECT_DOUBLE_EQ(*p.Next(0), 1.0 / 60);

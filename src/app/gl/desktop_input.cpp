@@ -1,5 +1,6 @@
 #include "app/gl/desktop_input.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pourpaw::gl {
@@ -7,24 +8,36 @@ namespace pourpaw::gl {
 using namespace engine;
 
 void DesktopInput::UpdatePointer(InputState& in, const RawPointer& raw) {
+    // Presses that were over before this frame: all of them, or all but the one still held.
+    const int quick = raw.presses - (raw.held ? 1 : 0);
+    if (quick > 0) _queuedTaps = std::min(kMaxQueuedTaps, _queuedTaps + quick);
+    bool held = raw.held;
+    if (_quickTap) {
+        held = false;  // the quick tap lasted one frame
+    } else if (!held && !_wasHeld && _queuedTaps > 0) {
+        held = true;  // a quick tap begins
+        --_queuedTaps;
+    }
+
     for (int b = 0; b < 3; ++b) in.mouseDown[b] = in.mouseUp[b] = false;
-    in.mouseDown[0] = raw.held && !_wasHeld;
-    in.mouseUp[0] = !raw.held && _wasHeld;
-    in.mouseHeld[0] = raw.held;
+    in.mouseDown[0] = held && !_wasHeld;
+    in.mouseUp[0] = !held && _wasHeld;
+    in.mouseHeld[0] = held;
     in.mousePosition = raw.position;
     in.touches.clear();
-    if (raw.held || _wasHeld) {
+    if (held || _wasHeld) {
         Touch t;
         t.fingerId = 0;
         t.position = raw.position;
         t.deltaPosition = _wasHeld ? raw.position - _last : Vector2::zero();
         if (!_wasHeld) t.phase = TouchPhase::Began;
-        else if (!raw.held) t.phase = TouchPhase::Ended;
+        else if (!held) t.phase = TouchPhase::Ended;
         else if (t.deltaPosition.x != 0 || t.deltaPosition.y != 0) t.phase = TouchPhase::Moved;
         else t.phase = TouchPhase::Stationary;
         in.touches.push_back(t);
     }
-    _wasHeld = raw.held;
+    _quickTap = held && !raw.held;
+    _wasHeld = held;
     _last = raw.position;
 }
 

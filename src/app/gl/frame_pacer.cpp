@@ -15,4 +15,10 @@ std::optional<double> FramePacer::Next(double now) {
     return dt < 0 ? 0.0 : dt;
 }
 
+double FramePacer::WaitBefore(double now) const {
+    if (_fixed || _paused || !_last) return 0;
+    double wait = *_last + _minInterval - now;
+    return wait > 0 ? wait : 0;
+}
+
 }  // namespace pourpaw::gl

@@ -16,10 +16,16 @@ public:
     bool paused() const { return _paused; }
     // The length of a frame starting at wall time `now` (seconds), or none while paused.
     std::optional<double> Next(double now);
+    // Frames that follow the clock start at most this often (when vsync is not honoured the
+    // window would otherwise draw as fast as the machine goes); 0 lifts the cap.
+    void SetMinimumInterval(double seconds) { _minInterval = seconds; }
+    // How long to wait at `now` before the next frame may start (0: start now).
+    double WaitBefore(double now) const;
 
 private:
     std::optional<double> _fixed;
     std::optional<double> _last;
+    double _minInterval = 0;
     bool _paused = false;
 };
 

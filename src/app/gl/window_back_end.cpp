@@ -15,12 +15,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/back_end.h"
 #include "app/gl/desktop_input.h"
 #include "app/gl/frame_pacer.h"
 #include "app/gl/renderer.h"
+#include "platform/audio/openal_device.h"
 #include "platform/log.h"
 
 namespace pourpaw {
@@ -43,6 +45,7 @@ struct WindowState {
     bool paused = false;  // minimised or focus lost
     bool iconified = false;
     bool unfocused = false;
+    int presses = 0;  // left-button presses since the last frame
 };
 
 void OnFocus(GLFWwindow* w, int focused) {
@@ -55,6 +58,18 @@ void OnIconify(GLFWwindow* w, int iconified) {
     auto* s = static_cast<WindowState*>(glfwGetWindowUserPointer(w));
     s->iconified = iconified != 0;
     s->paused = s->iconified || s->unfocused;
+}
+
+void OnMouseButton(GLFWwindow* w, int button, int action, int) {
+    auto* s = static_cast<WindowState*>(glfwGetWindowUserPointer(w));
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS) ++s->presses;
+}
+
+// The shortest frame: the display's refresh period (60 Hz where the window system does not
+// say), a little under it so that a vsync'd swap is never missed because of the cap.
+double DisplayInterval() {
+    const GLFWvidmode* mode = glfwGetPrimaryMonitor() ? glfwGetVideoMode(glfwGetPrimaryMonitor()) : nullptr;
+    return 0.95 / (mode && mode->refreshRate > 0 ? mode->refreshRate : 60);
 }
 
 void OnKey(GLFWwindow* w, int key, int, int action, int) {
@@ -110,6 +125,7 @@ int WindowBackEnd::Start(engine::Engine& engine, const Options& options) {
     glfwSetWindowFocusCallback(_window, OnFocus);
     glfwSetWindowIconifyCallback(_window, OnIconify);
     glfwSetKeyCallback(_window, OnKey);
+    glfwSetMouseButtonCallback(_window, OnMouseButton);
     glfwMakeContextCurrent(_window);
     glfwSwapInterval(1);
     _windowMs = Ms(Clock::now() - g_programStart);
@@ -140,6 +156,7 @@ int WindowBackEnd::Start(engine::Engine& engine, const Options& options) {
 
     // A run measured in game time steps at the frame rate, so it plays the same as headless.
     _pacer = gl::FramePacer(options.seconds ? std::optional<double>(1.0 / std::max(1, options.fps)) : std::nullopt);
+    _pacer.SetMinimumInterval(DisplayInterval());
     _stats = std::getenv("POURPAW_FRAME_STATS") != nullptr;
     return 0;
 }
@@ -149,7 +166,12 @@ bool WindowBackEnd::Frame(engine::Engine& engine) {
     glfwPollEvents();
     // A screenshot run goes on regardless: a virtual display may never give focus.
     _pacer.SetPaused(_state.paused && !_options.screenshot);
-    std::optional<double> step = _pacer.Next(std::chrono::duration<double>(Clock::now() - g_programStart).count());
+    const double now = std::chrono::duration<double>(Clock::now() - g_programStart).count();
+    if (double wait = _pacer.WaitBefore(now); wait > 0) {
+        glfwWaitEventsTimeout(wait);
+        return true;
+    }
+    std::optional<double> step = _pacer.Next(now);
     if (!step) {
         glfwWaitEventsTimeout(0.25);
         return true;
@@ -164,6 +186,7 @@ bool WindowBackEnd::Frame(engine::Engine& engine) {
     glfwGetCursorPos(_window, &cx, &cy);
     gl::RawPointer pointer;
     pointer.held = glfwGetMouseButton(_window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    pointer.presses = std::exchange(_state.presses, 0);
     pointer.position = {static_cast<float>(cx * _fbw / std::max(1, ww)),
                         static_cast<float>(_fbh - cy * _fbh / std::max(1, wh))};
     float tx = 0, ty = 0;
@@ -193,7 +216,11 @@ bool WindowBackEnd::Frame(engine::Engine& engine) {
     }
     if (_stats) glFinish();
     Clock::time_point t2 = Clock::now();
-    if (_firstFrameMs < 0) _firstFrameMs = Ms(t2 - g_programStart);
+    if (_firstFrameMs < 0) {
+        _firstFrameMs = Ms(t2 - g_programStart);
+        // Sound comes after the first picture: opening the device must not delay it.
+        engine.audio().SetDevice(engine::OpenDefaultAudioDevice(engine.assetDir));
+    }
     _simMs.push_back(Ms(t1 - t0));
     _renderMs.push_back(Ms(t2 - t1));
     glfwSwapBuffers(_window);
@@ -204,8 +231,9 @@ bool WindowBackEnd::Frame(engine::Engine& engine) {
     return true;
 }
 
-int WindowBackEnd::Stop(engine::Engine&) {
+int WindowBackEnd::Stop(engine::Engine& engine) {
     if (!_window) return _exitCode;
+    engine.audio().SetDevice(nullptr);
     if (_options.screenshot && _exitCode == 0) {
         std::string error;
         if (!gl::WritePng(*_options.screenshot, _renderer->ReadFrame(), error)) {
