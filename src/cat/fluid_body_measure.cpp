@@ -52,7 +52,7 @@ ParticleIndices FindParticles(std::span<const int> indices, const Vector4* posit
 }
 
 float Velocity2ToAngle(Vector2 velv2) {
-    float a = -57.29578f * std::atan2(0.0f - velv2.y, 0.0f - velv2.x);
+    float a = -57.29578f * engine::Mathf::Atan2(0.0f - velv2.y, 0.0f - velv2.x);
     if (a < 0.0f) a += 360.0f;
     return a;
 }

@@ -38,7 +38,7 @@ float Vector3::Angle(Vector3 from, Vector3 to) {
     float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
     if (denom < 1e-15f) return 0.0f;
     float c = Mathf::Clamp(Dot(from, to) / denom, -1.0f, 1.0f);
-    return std::acos(c) * Mathf::Rad2Deg;
+    return Mathf::Acos(c) * Mathf::Rad2Deg;
 }
 
 Vector3 Vector3::Project(Vector3 v, Vector3 onNormal) {
@@ -57,8 +57,8 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
     Vector3 n = axis.normalized();
     if (n.sqrMagnitude() == 0.0f) return identity();
     float half = degrees * Mathf::Deg2Rad * 0.5f;
-    float s = std::sin(half);
-    return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+    float s = Mathf::Sin(half);
+    return {n.x * s, n.y * s, n.z * s, Mathf::Cos(half)};
 }
 
 Quaternion Quaternion::Euler(float ex, float ey, float ez) {
@@ -88,13 +88,13 @@ Vector3 Quaternion::eulerAngles() const {
     float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
     float ax, ay, az;
     if (std::fabs(sx) < 0.99999f) {
-        ax = std::asin(sx);
-        ay = std::atan2(m02, m22);
-        az = std::atan2(m10, m11);
+        ax = Mathf::Asin(sx);
+        ay = Mathf::Atan2(m02, m22);
+        az = Mathf::Atan2(m10, m11);
     } else {
         // Looking straight up or down: roll folds into heading.
         ax = sx > 0 ? Mathf::PI * 0.5f : -Mathf::PI * 0.5f;
-        ay = std::atan2(-m20, m00);
+        ay = Mathf::Atan2(-m20, m00);
         az = 0.0f;
     }
     return {WrapDegrees(ax * Mathf::Rad2Deg), WrapDegrees(ay * Mathf::Rad2Deg), WrapDegrees(az * Mathf::Rad2Deg)};
@@ -111,7 +111,7 @@ float Quaternion::Angle(Quaternion a, Quaternion b) {
     // From the relative rotation; atan2 stays precise for small angles where acos does not.
     Quaternion r = Inverse(Normalize(a)) * Normalize(b);
     float v = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
-    return 2.0f * std::atan2(v, std::fabs(r.w)) * Mathf::Rad2Deg;
+    return 2.0f * Mathf::Atan2(v, std::fabs(r.w)) * Mathf::Rad2Deg;
 }
 
 Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
@@ -126,9 +126,9 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
         Quaternion r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
         return Normalize(r);
     }
-    float theta = std::acos(d);
-    float s = std::sin(theta);
-    float wa = std::sin((1 - t) * theta) / s, wb = std::sin(t * theta) / s;
+    float theta = Mathf::Acos(d);
+    float s = Mathf::Sin(theta);
+    float wa = Mathf::Sin((1 - t) * theta) / s, wb = Mathf::Sin(t * theta) / s;
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
 }
 
@@ -209,7 +209,7 @@ Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion r, Vector3 s) {
 Matrix4x4 Matrix4x4::Perspective(float fovYDegrees, float aspect, float zNear, float zFar) {
     // Left-handed view space (z forward) into GL clip space (-1 … 1 depth).
     Matrix4x4 p;
-    float f = 1.0f / std::tan(fovYDegrees * Mathf::Deg2Rad * 0.5f);
+    float f = 1.0f / Mathf::Tan(fovYDegrees * Mathf::Deg2Rad * 0.5f);
     for (float& v : p.m) v = 0;
     p(0, 0) = f / aspect;
     p(1, 1) = f;

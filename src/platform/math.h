@@ -8,6 +8,8 @@
 #include <limits>
 #include <ostream>
 
+#include "platform/math_functions.h"
+
 namespace engine {
 
 namespace Mathf {

@@ -18,15 +18,15 @@ float Evaluate(Ease ease, float t) {
     switch (ease) {
         case Ease::Default:
         case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * Mathf::PI / 2);
-        case Ease::OutSine: return std::sin(t * Mathf::PI / 2);
-        case Ease::InOutSine: return -(std::cos(Mathf::PI * t) - 1) / 2;
+        case Ease::InSine: return 1 - Mathf::Cos(t * Mathf::PI / 2);
+        case Ease::OutSine: return Mathf::Sin(t * Mathf::PI / 2);
+        case Ease::InOutSine: return -(Mathf::Cos(Mathf::PI * t) - 1) / 2;
         case Ease::InQuad: return t * t;
         case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
         case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) / 2;
         case Ease::InCubic: return t * t * t;
         case Ease::OutCubic: return 1 - (1 - t) * (1 - t) * (1 - t);
-        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - Mathf::Pow(-2 * t + 2, 3.0f) / 2;
         case Ease::InBack: return (kBack + 1) * t * t * t - kBack * t * t;
         case Ease::OutBack: {
             float u = t - 1;
@@ -34,8 +34,8 @@ float Evaluate(Ease ease, float t) {
         }
         case Ease::InOutBack: {
             constexpr float c = kBack * 1.525f;
-            return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((c + 1) * 2 * t - c)) / 2
-                            : (std::pow(2 * t - 2, 2.0f) * ((c + 1) * (t * 2 - 2) + c) + 2) / 2;
+            return t < 0.5f ? (Mathf::Pow(2 * t, 2.0f) * ((c + 1) * 2 * t - c)) / 2
+                            : (Mathf::Pow(2 * t - 2, 2.0f) * ((c + 1) * (t * 2 - 2) + c) + 2) / 2;
         }
         case Ease::OutBounce: {
             constexpr float n = 7.5625f, d = 2.75f;

@@ -24,9 +24,9 @@ void CanvasScaler::Describe(TypeBuilder<CanvasScaler>& t) {
 
 float CanvasScaler::ScaleFactor(int w, int h) const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || w <= 0 || h <= 0) return 1;
-    float lw = std::log2(static_cast<float>(w) / referenceResolution.x);
-    float lh = std::log2(static_cast<float>(h) / referenceResolution.y);
-    return std::pow(2.0f, Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
+    float lw = Mathf::Log2(static_cast<float>(w) / referenceResolution.x);
+    float lh = Mathf::Log2(static_cast<float>(h) / referenceResolution.y);
+    return Mathf::Pow(2.0f, Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
 }
 
 void RectTransform::Describe(TypeBuilder<RectTransform>& t) {

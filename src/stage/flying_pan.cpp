@@ -59,8 +59,8 @@ void FlyingPan::MoveEndRoll() {
 void FlyingPan::UpdateRollAction() {
     if (!_isRollAction) return;
     float a = Time::time() * _rollSpeed;
-    _rollX = _rollRadius * std::sin(a);
-    _rollZ = _rollRadius * std::cos(a);
+    _rollX = _rollRadius * Mathf::Sin(a);
+    _rollZ = _rollRadius * Mathf::Cos(a);
     _trans->SetPosition({_initPos.x + _rollX, _initPos.y, _initPos.z + _rollZ});
 }
 

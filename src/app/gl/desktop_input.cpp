@@ -43,7 +43,7 @@ void DesktopInput::UpdatePointer(InputState& in, const RawPointer& raw) {
 
 void DesktopInput::UpdateTilt(InputState& in, float tiltX, float tiltY, float dt) {
     Vector2 target{Mathf::Clamp(tiltX, -1.0f, 1.0f), Mathf::Clamp(tiltY, -1.0f, 1.0f)};
-    float k = 1 - std::exp(-kTiltRate * (dt > 0 ? dt : 0));
+    float k = 1 - Mathf::Exp(-kTiltRate * (dt > 0 ? dt : 0));
     _tilt = _tilt + (target - _tilt) * k;
     if ((target - _tilt).sqrMagnitude() < 1e-8f) _tilt = target;
     float gx = _tilt.x * kMaxTilt, gy = _tilt.y * kMaxTilt;

@@ -125,7 +125,7 @@ void Renderer::DrawImage(GameObject* go, const Rect& rect, float alpha) {
             if (fill <= 0) break;
             float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
             auto edge = [&](float angle, float& x, float& y, float& u, float& v) {
-                float dx = std::sin(angle), dy = std::cos(angle);
+                float dx = Mathf::Sin(angle), dy = Mathf::Cos(angle);
                 float t = std::min(std::abs(dx) > 1e-6f ? 0.5f / std::abs(dx) : 1e6f,
                                    std::abs(dy) > 1e-6f ? 0.5f / std::abs(dy) : 1e6f);
                 u = 0.5f + dx * t;

@@ -112,8 +112,8 @@ void FluidSolver::UpdateKernel() {
     _kernelRatio = smoothingRatio;
     _h = smoothingRatio * particleSpacing;
     _h2 = _h * _h;
-    _poly6 = 315.0f / (64.0f * kPi * std::pow(_h, 9.0f));
-    _spiky = -45.0f / (kPi * std::pow(_h, 6.0f));
+    _poly6 = 315.0f / (64.0f * kPi * Mathf::Pow(_h, 9.0f));
+    _spiky = -45.0f / (kPi * Mathf::Pow(_h, 6.0f));
     // Rest density and the gradient sum of a full neighbourhood, from the starting lattice,
     // so that a fresh blob starts without a pressure spike.
     double rho = 0, grad2 = 0;

@@ -22,7 +22,7 @@ void TiltDriver::OnStart() {
 
 void TiltDriver::OnFixedUpdate() {
     _time += Time::deltaTime();
-    float s = period > 0 ? std::sin(2 * Mathf::PI * _time / period + phase) : 0.0f;
+    float s = period > 0 ? Mathf::Sin(2 * Mathf::PI * _time / period + phase) : 0.0f;
     transform()->SetLocalEulerAngles(amplitude * s);
     transform()->SetLocalPosition(_base + travel * s);
 }

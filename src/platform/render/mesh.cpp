@@ -130,7 +130,7 @@ struct PN {
 // front of a part, so a face painted in the middle of a texture looks forward.
 Vector3 Around(float u) {
     float a = u * 2 * Mathf::PI;
-    return {std::sin(a - Mathf::PI), 0, std::cos(a - Mathf::PI)};
+    return {Mathf::Sin(a - Mathf::PI), 0, Mathf::Cos(a - Mathf::PI)};
 }
 
 void Disc(Builder& b, float y, float radius, float ny, int segments) {
@@ -176,7 +176,7 @@ Mesh Mesh::Sphere(float radius, int segments, int rings) {
     rings = AtLeast(rings, 2);
     b.Grid(segments, rings, [radius](float u, float v) {
         float lat = (v - 0.5f) * Mathf::PI;
-        Vector3 d = Around(u) * std::cos(lat) + Vector3(0, std::sin(lat), 0);
+        Vector3 d = Around(u) * Mathf::Cos(lat) + Vector3(0, Mathf::Sin(lat), 0);
         return PN{d * radius, d};
     });
     return b.Build();
@@ -213,7 +213,7 @@ Mesh Mesh::Capsule(float radius, float height, int segments, int rings) {
             lat = (Mathf::PI / 2) * (row - rings - 1) / rings;
             y = body;
         }
-        Vector3 d = Around(u) * std::cos(lat) + Vector3(0, std::sin(lat), 0);
+        Vector3 d = Around(u) * Mathf::Cos(lat) + Vector3(0, Mathf::Sin(lat), 0);
         return PN{d * radius + Vector3(0, y, 0), d};
     });
     return b.Build();
@@ -226,7 +226,7 @@ Mesh Mesh::Torus(float radius, float tubeRadius, int segments, int tubeSegments)
     b.Grid(segments, tubeSegments, [=](float u, float v) {
         Vector3 d = Around(u);
         float a = v * 2 * Mathf::PI;
-        Vector3 n = d * std::cos(a) + Vector3(0, std::sin(a), 0);
+        Vector3 n = d * Mathf::Cos(a) + Vector3(0, Mathf::Sin(a), 0);
         return PN{d * radius + n * tubeRadius, n};
     });
     return b.Build();

@@ -51,18 +51,18 @@ void ParticleEffect::Play() {
         switch (shape) {
             case ParticleShape::Ring: {
                 float a = (static_cast<float>(i) + r(1) * 0.5f) / static_cast<float>(n) * 2 * Mathf::PI;
-                dir = {std::cos(a), 0, std::sin(a)};
+                dir = {Mathf::Cos(a), 0, Mathf::Sin(a)};
                 break;
             }
             case ParticleShape::Cone: {
                 float a = r(1) * 2 * Mathf::PI, spread = r(2) * 0.5f;
-                dir = Vector3(std::cos(a) * spread, 1, std::sin(a) * spread).normalized();
+                dir = Vector3(Mathf::Cos(a) * spread, 1, Mathf::Sin(a) * spread).normalized();
                 break;
             }
             case ParticleShape::Sphere:
             default: {
                 float z = r(1) * 2 - 1, a = r(2) * 2 * Mathf::PI, s = std::sqrt(std::max(0.0f, 1 - z * z));
-                dir = {s * std::cos(a), z, s * std::sin(a)};
+                dir = {s * Mathf::Cos(a), z, s * Mathf::Sin(a)};
                 break;
             }
         }
