@@ -37,7 +37,9 @@ void AutoPlayer::Describe(TypeBuilder<AutoPlayer>& t) {
         .Field("damping", &AutoPlayer::damping)
         .Field("dragFraction", &AutoPlayer::dragFraction)
         .Field("foodGiveUpSeconds", &AutoPlayer::foodGiveUpSeconds)
-        .Field("pressByEvent", &AutoPlayer::pressByEvent);
+        .Field("pressByEvent", &AutoPlayer::pressByEvent)
+        .Field("randomSeconds", &AutoPlayer::randomSeconds)
+        .Field("randomSeed", &AutoPlayer::randomSeed);
 }
 
 namespace {
@@ -137,7 +139,20 @@ void AutoPlayer::OnUpdate() {
         ReleaseFinger();
         return;
     }
+    if (randomSeconds > 0 && _randomStart < 0) {
+        _randomStart = Engine::Get().time().sinceStart;
+        _randomPlayer = RandomPlayer(static_cast<std::uint64_t>(randomSeed));
+    }
     if (StepTap()) return;
+    if (InRandomPhase()) PlayRandomly();
+    else PlayNormally();
+}
+
+bool AutoPlayer::InRandomPhase() const {
+    return _randomStart >= 0 && Engine::Get().time().sinceStart - _randomStart < randomSeconds;
+}
+
+void AutoPlayer::PlayNormally() {
     TrackAttempt();
 
     if (Visible(_ui->buttonRetry)) {
@@ -167,6 +182,51 @@ void AutoPlayer::OnUpdate() {
     }
     if (_fc->moveEnabled()) Steer();
     else Idle();
+}
+
+// The random player's frame: a press of any control shown, at random moments, else the
+// current segment.
+void AutoPlayer::PlayRandomly() {
+    TrackAttempt();
+    const double now = Engine::Get().time().sinceStart;
+    if (_randomPlayer.PressNow(Time::deltaTime())) {
+        const std::vector<GameObject*> controls = ShownControls();
+        std::vector<std::string> names;
+        for (const GameObject* c : controls) names.push_back(c->name);
+        if (const int i = _randomPlayer.PickControl(now, names); i >= 0) {
+            Press(controls[static_cast<size_t>(i)]);
+            return;
+        }
+    }
+    using Kind = RandomPlayer::Segment::Kind;
+    const RandomPlayer::Segment& segment = _randomPlayer.Current(now);
+    if (segment.until != _segmentUntil) {
+        _segmentUntil = segment.until;
+        // Steering picks up afresh: time spent on random input is no lack of progress.
+        _progressTime = now;
+        _bestDistance = 1e9f;
+    }
+    switch (segment.kind) {
+        case Kind::Steer: PlayNormally(); break;
+        case Kind::Swipe: HoldFinger(segment.horizontal, segment.vertical); break;
+        case Kind::Tilt:
+            ReleaseFinger();
+            WriteGravity(segment.roll, segment.pitch);
+            break;
+        case Kind::Wait: ReleaseFinger(); break;
+    }
+}
+
+// Every button a person could press now: shown on an active canvas and interactable.
+std::vector<GameObject*> AutoPlayer::ShownControls() const {
+    std::vector<GameObject*> out;
+    Rect r;
+    for (const auto& go : Engine::Get().objects()) {
+        if (!go->activeInHierarchy()) continue;
+        const Button* b = go->GetComponent<Button>();
+        if (b && b->interactable && Ui::ScreenRect(go.get(), r) && Ui::GroupAlpha(go.get()) > 0) out.push_back(go.get());
+    }
+    return out;
 }
 
 // A new attempt begins with every new stage and after a retry or reset.

@@ -7,10 +7,16 @@
 // the result, Retry after a fall, and Reset when the cat has made no progress for a long
 // time. It lives on an object that survives scene changes and waits while no game scene is
 // loaded.
+//
+// Its test mode, the random player (`randomSeconds` > 0): for that long from the first game
+// frame it plays segments drawn from `randomSeed` — steering as above, holding a random swipe,
+// tilting the device at random, keeping still — and presses any control shown at random
+// moments (RandomPlayer); then it plays on as usual.
 #pragma once
 
 #include <vector>
 
+#include "autoplay/random_player.h"
 #include "platform/component.h"
 #include "platform/input.h"
 #include "platform/math.h"
@@ -44,6 +50,8 @@ public:
     // When set, buttons are pressed by calling their bound event instead of a tap (a back end
     // that owns the pointer, such as the window, overwrites the touches every frame).
     bool pressByEvent = false;
+    float randomSeconds = 0;  // the random player's time, game seconds (0: never)
+    int randomSeed = 1;
 
     struct StageResult {
         int stage = 0;
@@ -55,6 +63,8 @@ public:
     };
     const std::vector<StageResult>& results() const { return _results; }
     int falls() const { return _falls; }
+    const RandomPlayer& randomPlayer() const { return _randomPlayer; }
+    bool InRandomPhase() const;
     int resets() const { return _resets; }
 
     // The device gravity that makes floors in gyro mode aim at these angles (degrees about
@@ -73,6 +83,9 @@ private:
     };
 
     bool FindGame();
+    void PlayNormally();
+    void PlayRandomly();
+    std::vector<engine::GameObject*> ShownControls() const;
     void BuildRoutes();
     void TrackAttempt();
     void NewAttempt();
@@ -125,6 +138,10 @@ private:
     engine::Vector2 _fingerPos;
     int _tapStep = -1;
     engine::Vector2 _tapPos;
+
+    RandomPlayer _randomPlayer;
+    double _randomStart = -1;  // game time of the first game frame (random mode)
+    double _segmentUntil = -1;
 
     std::vector<StageResult> _results;
     int _falls = 0;

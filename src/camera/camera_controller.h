@@ -48,6 +48,8 @@ class CameraController : public engine::Component {
     void StopMove() { _isMoveEnabled = false; }
 
     bool isMoveEnabled() const { return _isMoveEnabled; }
+    engine::Vector3 moveTargetPos() const { return _dstPos; }        // of the current or last move
+    engine::Vector3 moveTargetAngles() const { return _dstAngle; }
     engine::Transform* camTrans() const { return _camTrans; }
 
     static void Describe(engine::TypeBuilder<CameraController>& t);

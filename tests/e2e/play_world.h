@@ -16,6 +16,7 @@
 #include "autoplay/auto_player.h"
 #include "game/game_controller.h"
 #include "platform/engine.h"
+#include "platform/fluid/fluid_solver.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 
@@ -54,6 +55,16 @@ public:
     AutoPlayer* player() { return _player; }
 
     void Load(const std::string& scene) { _engine.LoadSceneNow(scene); }
+    // Scenes loaded from now on build the cat with this particle spacing (the game's is
+    // 0.095): a coarse cat of about a tenth of the particles runs the same flow for a tenth
+    // of the cost, for whole-game runs about the flow rather than the fluid.
+    void UseCoarseCat(float particleSpacing) {
+        _engine.AddSceneCheck([particleSpacing](const std::string&, const std::vector<engine::GameObject*>& roots) {
+            for (engine::GameObject* root : roots)
+                for (engine::FluidSolver* solver : root->GetComponentsInChildren<engine::FluidSolver>(true))
+                    solver->particleSpacing = particleSpacing;
+        });
+    }
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) _engine.Frame(kFrame);
     }
