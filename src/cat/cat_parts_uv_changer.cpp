@@ -4,7 +4,9 @@
 #include <string>
 
 #include "platform/game_object.h"
+#include "platform/render/fluid_renderer.h"
 #include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/type_registry.h"
 
 namespace pourpaw {
@@ -14,7 +16,9 @@ using engine::Vector2;
 ENGINE_REGISTER_COMPONENT(CatPartsUvChanger)
 
 void CatPartsUvChanger::Describe(engine::TypeBuilder<CatPartsUvChanger>& t) {
-    t.Field("_catPartsList", &CatPartsUvChanger::_catPartsList);
+    t.Field("_catPartsList", &CatPartsUvChanger::_catPartsList)
+        .Field("_coatColors", &CatPartsUvChanger::_coatColors)
+        .Field("_coatRenderers", &CatPartsUvChanger::_coatRenderers);
 }
 
 namespace {
@@ -44,6 +48,18 @@ void CatPartsUvChanger::InitUvList() {
 
 void CatPartsUvChanger::ChangeUvAllParts(int changeNumber) {
     for (int i = 0; i < static_cast<int>(_catPartsList.size()); ++i) ChangeUvTail2X4(i, changeNumber);
+    const engine::Color coat = CoatColor(changeNumber);
+    for (engine::GameObject* go : _coatRenderers) {
+        if (!go) continue;
+        if (auto* fluid = go->GetComponent<engine::FluidRenderer>()) fluid->color = coat;
+        if (auto* mesh = go->GetComponent<engine::MeshRenderer>()) mesh->material.color = coat;
+    }
+}
+
+engine::Color CatPartsUvChanger::CoatColor(int catNumber) const {
+    if (_coatColors.empty()) return engine::Color::white();
+    const bool known = catNumber >= 1 && catNumber <= static_cast<int>(_coatColors.size());
+    return _coatColors[known ? static_cast<size_t>(catNumber - 1) : 0];
 }
 
 void CatPartsUvChanger::ChangeUvTail2X4(int partsIndex, int catNumber) {

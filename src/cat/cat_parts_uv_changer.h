@@ -1,6 +1,8 @@
 // Re-skins the cat's rigid parts. Their texture holds the four cat patterns in a grid of
 // 2 columns × 4 rows; a pattern is chosen by shifting every texture coordinate by a whole
 // cell from the coordinates the meshes had at start-up (which select pattern 1's cell).
+// The liquid body and the parts drawn in plain colour (the ears) take the pattern's coat
+// colour, so the whole cat is one colour.
 #pragma once
 
 #include <vector>
@@ -30,9 +32,13 @@ public:
     const std::vector<engine::GameObject*>& catPartsList() const { return _catPartsList; }
     const std::vector<std::vector<engine::Vector2>>& initUvList() const { return _initUvList; }
     void SetCatPartsList(std::vector<engine::GameObject*> parts) { _catPartsList = std::move(parts); }
+    // Pattern n's coat colour (pattern 1's for a number without one); white when none is set.
+    engine::Color CoatColor(int catNumber) const;
 
 private:
     std::vector<engine::GameObject*> _catPartsList;
+    std::vector<engine::Color> _coatColors;           // per pattern, 1 … 4
+    std::vector<engine::GameObject*> _coatRenderers;  // a FluidRenderer or MeshRenderer on each
     std::vector<std::vector<engine::Vector2>> _initUvList;
 };
 

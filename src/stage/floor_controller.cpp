@@ -13,7 +13,9 @@
 #include "platform/log.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
+#include "stage/dish_food.h"
 #include "stage/obstacle.h"
+#include "stage/stage_item_food.h"
 
 namespace pourpaw {
 
@@ -86,7 +88,7 @@ void FloorController::SetStage(int stage, std::vector<DishFood*>& foodList) {
     _floorVMoveType = 0;
 }
 
-void FloorController::AnalyzeStage(std::vector<DishFood*>& /*foodList: not read by the build*/) {
+void FloorController::AnalyzeStage(std::vector<DishFood*>& foodList) {
     static const char* const kObstacleTags[] = {
         DefineSet::Tags::ITEM01,    DefineSet::Tags::ADD_CUBE,       DefineSet::Tags::REDUCE_CUBE,
         DefineSet::Tags::GOAL_CUBE, DefineSet::Tags::FLOOR_END_CUBE, DefineSet::Tags::FALL_TRIGGER_CUBE,
@@ -117,6 +119,7 @@ void FloorController::AnalyzeStage(std::vector<DishFood*>& /*foodList: not read 
                         if (!b->CompareTag(tag)) continue;
                         b->SetActive(true);
                         _obstacleList.push_back(b->GetComponent<Obstacle>());
+                        ShowItemPicture(_obstacleList.back(), foodList);
                         break;
                     }
                 }
@@ -125,6 +128,17 @@ void FloorController::AnalyzeStage(std::vector<DishFood*>& /*foodList: not read 
     }
     Debug::Log("障害物数:" + std::to_string(_obstacleList.size()));
     if (_colScript) _colScript->SetObstacleList(_obstacleList);
+}
+
+// A food item shows the picture of its food on the dish (and in the counter): item n is the
+// stage's dish food n.
+void FloorController::ShowItemPicture(const Obstacle* o, const std::vector<DishFood*>& foodList) {
+    if (!o || o->type != Obstacle::ObstacleType::Item01) return;
+    auto* item = o->gameObject()->GetComponent<StageItemFood>();
+    if (!item || o->number < 1 || o->number > static_cast<int>(foodList.size())) return;
+    if (GameObject* look = item->look())
+        for (Transform* picture : look->transform()->children())
+            DishFood::ShowPicture(picture->gameObject(), foodList[static_cast<size_t>(o->number - 1)]->_foodType);
 }
 
 // --- stage queries and reset ------------------------------------------------------------------

@@ -32,6 +32,7 @@ class FloorController : public engine::Component {
     // --- stage build and queries --------------------------------------------------------
     void SetStage(int stage, std::vector<DishFood*>& foodList);
     void AnalyzeStage(std::vector<DishFood*>& foodList);
+    static void ShowItemPicture(const Obstacle* o, const std::vector<DishFood*>& foodList);
     void ResetFloor();
     void ShowFloorAll();
     void HideFloor(int num);

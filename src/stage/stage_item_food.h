@@ -19,6 +19,7 @@ class StageItemFood : public engine::Component {
     void StartGetAction();         // the collect animation
     void StartParticleFoodRing();  // plays the sibling "magic_ring_06" effect where the item is
     void ResetFood();              // placed pose again, _dishObject shown
+    engine::GameObject* look() const { return _dishObject; }
 
     static void Describe(engine::TypeBuilder<StageItemFood>& t);
 

@@ -111,7 +111,7 @@ TEST_F(GlRender, LightingShadesTowardsTheLight) {
 }
 
 TEST_F(GlRender, RewrittenTextureCoordinatesReachTheScreen) {
-    // The atlas's lower rows hold flat colours: left cell orange, right cell grey.
+    // The atlas's lower rows hold flat colours: left cell orange, right cell blue-grey.
     Load(R"(
         {"name": "Part", "components": {
             "MeshFilter": {"shape": "Quad", "size": [4, 4, 1]},
@@ -122,7 +122,7 @@ TEST_F(GlRender, RewrittenTextureCoordinatesReachTheScreen) {
     EXPECT_PRED3(NearTol, before, (Rgb{0xff, 0xb3, 0x47}), 10);
     mesh->SetUv(std::vector<engine::Vector2>(4, {0.75f, 0.45f}));  // the skin switch's half-cell shift
     Rgb after = At(Draw(), kSize / 2, kSize / 2);
-    EXPECT_PRED3(NearTol, after, (Rgb{0xb9, 0xc2, 0xcc}), 10);
+    EXPECT_PRED3(NearTol, after, (Rgb{0x8e, 0x9a, 0xab}), 10);
 }
 
 TEST_F(GlRender, FluidBodyIsDrawnAsOneSurfaceInItsColour) {

@@ -1,7 +1,9 @@
 // The whole program in a real window: `pourpaw --screenshot` under the current display
 // (Xvfb in CI) must write a picture that is not blank and shows the cat's colour where the
 // cat is. Where the cat is comes from the same scene run headless in this process for the
-// same game time: the simulation does not depend on what is drawn.
+// same game time: the simulation does not depend on what is drawn. In the game scene the
+// food items show their food's picture where they are, and the fall blocks (triggers) are
+// not drawn at all.
 // Built with the window back end only.
 #ifdef POURPAW_HAS_WINDOW
 #include <gtest/gtest.h>
@@ -10,6 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "app/back_end.h"
@@ -18,6 +23,8 @@
 #include "platform/fluid/fluid_solver.h"
 #include "platform/render/camera.h"
 #include "platform/render/fluid_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "stage/obstacle.h"
 
 namespace {
 
@@ -27,6 +34,8 @@ struct Prediction {
     bool found = false;
     engine::Vector3 screen;
     engine::Color color;
+    std::vector<std::pair<engine::Vector3, std::string>> pictures;  // food pictures in view
+    std::vector<engine::Vector3> fallBlocks;                         // triggers that must not show
 };
 
 // Runs the scene headless like the program does (seed 1, 60 frames a second) and returns
@@ -45,6 +54,24 @@ Prediction PredictCat(const std::string& scene, double seconds, int width, int h
     for (long long i = 0; i < frames; ++i) e.Frame(1.0f / 60);
     Prediction p;
     engine::FluidRenderer fallback;
+    engine::Camera* cam = engine::Camera::main();
+    auto inView = [&](engine::Vector3 sp) { return sp.z > 0 && sp.x >= 10 && sp.x < width - 10 && sp.y >= 10 && sp.y < height - 10; };
+    for (const auto& go : e.objects()) {
+        if (!cam || !go->activeInHierarchy()) continue;
+        // Floor 1's food (the floors below are hidden under it at the start).
+        bool onFloorOne = false;
+        for (const engine::Transform* t = go->transform(); t && !onFloorOne; t = t->parent())
+            onFloorOne = t->gameObject()->name == "Floor1";
+        if (go->name == "Picture" && onFloorOne)
+            if (auto* mr = go->GetComponent<engine::MeshRenderer>()) {
+                const engine::Vector3 sp = cam->WorldToScreenPoint(go->transform()->position(), width, height);
+                if (inView(sp)) p.pictures.emplace_back(sp, mr->material.texture);
+            }
+        if (auto* o = go->GetComponent<pourpaw::Obstacle>(); o && o->type == pourpaw::Obstacle::ObstacleType::Fall) {
+            const engine::Vector3 sp = cam->WorldToScreenPoint(go->transform()->position(), width, height);
+            if (inView(sp)) p.fallBlocks.push_back(sp);
+        }
+    }
     for (const auto& go : e.objects()) {
         auto* actor = go->GetComponent<engine::FluidActor>();
         if (!actor || !go->activeInHierarchy() || !actor->isLoaded()) continue;
@@ -56,7 +83,6 @@ Prediction PredictCat(const std::string& scene, double seconds, int width, int h
             sum += solver->ToWorld(solver->positions()[static_cast<size_t>(i)]);
             ++n;
         }
-        engine::Camera* cam = engine::Camera::main();
         if (!n || !cam) continue;
         p.found = true;
         p.screen = cam->WorldToScreenPoint(sum / static_cast<float>(n), width, height);
@@ -118,6 +144,39 @@ TEST(Screenshot, GameShowsTheCatInItsColourWhereTheCatIs) {
         for (int x = cx - 4; x <= cx + 4; ++x, ++total)
             if (SameHue(&img.pixels[(static_cast<size_t>(y) * img.width + x) * 4], cat.color)) ++hits;
     EXPECT_GE(hits, total / 2) << "the cat's colour is not around " << cx << ", " << cy;
+
+    if (game) {
+        // Each food item in view shows its picture: most pixels around it have colours of
+        // that picture (the pictures are drawn unlit, so their colours come through).
+        ASSERT_FALSE(cat.pictures.empty()) << "no food in view";
+        for (const auto& [sp, name] : cat.pictures) {
+            SCOPED_TRACE(name);
+            pourpaw::gl::ImageRgba art;
+            ASSERT_TRUE(pourpaw::gl::ReadPng(fs::path(POURPAW_GENERATED_ART_DIR) / (name + ".png"), art, error)) << error;
+            std::set<std::uint32_t> palette;  // the picture's opaque colours, 5 bits a channel
+            for (size_t i = 0; i < art.pixels.size(); i += 4)
+                if (art.pixels[i + 3] > 200)
+                    palette.insert((art.pixels[i] >> 3) << 10 | (art.pixels[i + 1] >> 3) << 5 | art.pixels[i + 2] >> 3);
+            int match = 0, n = 0;
+            const int px = static_cast<int>(sp.x), py = static_cast<int>(sp.y);
+            for (int y = py - 4; y <= py + 4; ++y)
+                for (int x = px - 4; x <= px + 4; ++x, ++n) {
+                    const std::uint8_t* c = &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4];
+                    bool near = false;
+                    for (int dr = -1; dr <= 1 && !near; ++dr)
+                        for (int dg = -1; dg <= 1 && !near; ++dg)
+                            for (int db = -1; db <= 1 && !near; ++db)
+                                near = palette.count(static_cast<std::uint32_t>(((c[0] >> 3) + dr) << 10 | ((c[1] >> 3) + dg) << 5 | ((c[2] >> 3) + db)));
+                    match += near;
+                }
+            EXPECT_GE(match, n / 3) << name << " is not drawn at " << px << ", " << py;
+        }
+        // Triggers are not drawn: where a fall block is, its old red never shows.
+        const engine::Color triggerRed{1.0f, 0.42f, 0.42f, 1};
+        for (const engine::Vector3& sp : cat.fallBlocks)
+            EXPECT_FALSE(SameHue(&img.pixels[(static_cast<size_t>(sp.y) * img.width + static_cast<size_t>(sp.x)) * 4], triggerRed))
+                << "a fall block is drawn at " << sp.x << ", " << sp.y;
+    }
     fs::remove_all(dir);
 }
 

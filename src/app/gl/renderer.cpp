@@ -8,6 +8,7 @@
 #include "platform/fluid/fluid_actor.h"
 #include "platform/fluid/fluid_solver.h"
 #include "platform/log.h"
+#include "platform/render/billboard.h"
 #include "platform/render/camera.h"
 #include "platform/render/fluid_renderer.h"
 #include "platform/render/light.h"
@@ -192,7 +193,9 @@ void Renderer::CollectScene(Engine& engine) {
         for (const auto& comp : go->components()) {
             Component* c = comp.get();
             if (!c->enabled()) continue;
-            if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+            if (auto* billboard = dynamic_cast<Billboard*>(c)) {
+                billboard->Apply();  // its parent may have moved since its own update
+            } else if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
                 auto* mf = go->GetComponent<MeshFilter>();
                 if (!mf) continue;
                 Mesh* mesh = nullptr;
@@ -380,7 +383,7 @@ void Renderer::DrawFluids(const Matrix4x4& view, const Matrix4x4& proj) {
         const float splatPixels = bounded ? radius * proj(1, 1) / nearest * 0.5f * static_cast<float>(_height) : 0;
         int bx = 0, by = 0, bw = _width, bh = _height;
         if (bounded) {
-            float m = splatPixels + 4;
+            float m = splatPixels * 1.8f + 4;  // room for the shadow below
             bx = std::max(0, static_cast<int>(x0 - m));
             by = std::max(0, static_cast<int>(y0 - m));
             bw = std::min(_width, static_cast<int>(x1 + m) + 1) - bx;
@@ -432,6 +435,10 @@ void Renderer::DrawFluids(const Matrix4x4& view, const Matrix4x4& proj) {
         // Normals are smoothed over about a splat's width.
         float blur = std::clamp(splatPixels > 0 ? splatPixels * 0.8f : 4.0f, 1.5f, 40.0f);
         glUniform2f(_fluid.Uniform("uBlur"), blur / static_cast<float>(_width), blur / static_cast<float>(_height));
+        // The shadow falls a little below and right of the body (light from above, in front).
+        const float shadow = std::clamp(splatPixels > 0 ? splatPixels * 0.7f : 6.0f, 2.0f, 60.0f);
+        glUniform2f(_fluid.Uniform("uShadowOffset"), 0.35f * shadow / static_cast<float>(_width),
+                    -shadow / static_cast<float>(_height));
         Vector3 l = view.MultiplyVector(-_keyLightDir).normalized();
         glUniform3f(_fluid.Uniform("uLightView"), l.x, l.y, l.z);
         glBindVertexArray(_fullVao);

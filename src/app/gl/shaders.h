@@ -131,12 +131,22 @@ uniform float uThreshold;
 uniform vec2 uDepthAB;    // clip z = A × view z + B, clip w = view z
 uniform float uDepthBias; // view units the surface is pushed back, so parts riding on it show
 uniform vec2 uBlur;       // smoothing radius for the normals, in texture units
+uniform vec2 uShadowOffset; // where the body's soft shadow falls, in texture units
 out vec4 fragColor;
 void main() {
     vec4 f = texture(uField, vUv);
     float d = f.r;
     float cover = smoothstep(uThreshold * 0.6, uThreshold, d);
-    if (cover <= 0.0) discard;
+    if (cover <= 0.0) {
+        // Outside the body: its soft shadow on what lies behind it.
+        vec4 s = texture(uField, vUv - uShadowOffset);
+        float shade = smoothstep(uThreshold * 0.15, uThreshold * 1.2, s.r);
+        if (shade <= 0.0) discard;
+        fragColor = vec4(0.16, 0.1, 0.06, shade * 0.3);
+        float sz = s.g / max(s.r, 1e-4) + uDepthBias * 3.0;
+        gl_FragDepth = clamp((uDepthAB.x * sz + uDepthAB.y) / sz * 0.5 + 0.5, 0.0, 1.0);
+        return;
+    }
     // Normals from the field averaged over about a particle's width: one smooth surface
     // instead of a bump per particle.
     vec4 acc = f * 2.0;
@@ -164,6 +174,9 @@ void main() {
     float nh = max(dot(n, h), 0.0);
     float specular = (pow(nh, 90.0) * 0.9 + pow(nh, 10.0) * 0.06) * uHighlight;
     vec3 col = uColor.rgb * (0.55 + 0.45 * diff) + uRim.rgb * rim * 0.35 + vec3(specular);
+    // A darker edge outlines the body against a floor of any colour, even when it is small.
+    float edge = 1.0 - smoothstep(uThreshold, uThreshold * 1.9, d);
+    col *= 1.0 - 0.42 * edge;
     fragColor = vec4(min(col, vec3(1.0)), cover * uOpacity);
     float z = f.g / max(d, 1e-4) + uDepthBias;
     gl_FragDepth = clamp((uDepthAB.x * z + uDepthAB.y) / z * 0.5 + 0.5, 0.0, 1.0);
