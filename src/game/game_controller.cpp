@@ -142,6 +142,7 @@ void GameController::RestartStage() {
     _cmScript->StopMove();
     ResetStage();
     _fluidScript->ResetStartPosition();
+    _fluidScript->SetHeaderColliderEnabled(true);  // a goal of the old attempt switched it off
     InitCameraPosition();
     StartStage();
 }

@@ -7,12 +7,15 @@
 
 #include "camera/camera_controller.h"
 #include "cat/cat_fluid_controller.h"
+#include "game/define_set.h"
 #include "game/hub_scene.h"
+#include "platform/physics/sphere_collider.h"
 #include "platform/render/particle_effect.h"
 #include "platform/ui.h"
 #include "stage/egg_shell_controller.h"
 #include "stage/floor_controller.h"
 #include "stage/flying_pan.h"
+#include "stage/obstacle.h"
 #include "support/test_world.h"
 #include "ui/ui_controller.h"
 
@@ -561,6 +564,35 @@ TEST_F(GameControllerTest, ResetDuringTheGoalSequenceStopsItAtEveryStage) {
 // The floor change still pending at a restart belongs to the old attempt: no camera move to
 // floor 1 again, and play does not start a second time (which would take the gyro reference
 // anew in the middle of play).
+// A restart puts back everything the attempt changed, as the stage's set-up left it: the
+// head's collider (switched off at the goal) included.
+TEST_F(GameControllerTest, ARestartRestoresTheStageAsItsSetUpLeftIt) {
+    ToPlaying();
+    auto* head = w.Get<SphereCollider>("/PartsBase/Head");
+    ASSERT_TRUE(head->enabled());
+    gc->OnGetItem(1);
+    gc->OnEndFloor();
+    w.StepSeconds(2.0f);
+    cat->OnCollisionReduceCube();
+    gc->OnGoal();
+    w.StepSeconds(1.2f);  // at the pan, the cat dropped over it
+    ASSERT_FALSE(head->enabled());
+    gc->OnButtonReset();
+    EXPECT_TRUE(head->enabled());
+    EXPECT_FLOAT_EQ(w.Find("/Solver")->transform()->localScale().x, DefineSet::Setting::catMaxScale);
+    EXPECT_EQ(SolverPos(), fc->GetStartPosition() + Vector3(0, 3, 0));
+    for (const Transform* floor : fc->floorTransList()) {
+        EXPECT_TRUE(floor->gameObject()->activeSelf());
+        EXPECT_EQ(floor->localRotation(), Quaternion::identity());
+    }
+    for (const Obstacle* o : fc->obstacleList()) EXPECT_TRUE(o->gameObject()->activeSelf());
+    EXPECT_EQ(gc->nowFloor(), 1);
+    EXPECT_EQ(gc->GetStarCount(), 0);
+    EXPECT_FALSE(gc->isGoal() || gc->isFall() || gc->isOnFlyingPan);
+    EXPECT_EQ(cam->localPosition(), FloorView(10));
+    EXPECT_TRUE(fc->moveEnabled());
+}
+
 TEST_F(GameControllerTest, FloorChangeAcrossARestartHidesNothingAndMovesNothing) {
     ToPlaying();
     gc->OnEndFloor();
