@@ -54,11 +54,31 @@ constexpr float kFloorDepthToWidth = 1.5f;  // floors are 12 deep and 8 wide
 constexpr float kStickTilt = 10.0f, kRestingSpeed = 0.4f, kCloseEnough = 0.4f;
 constexpr double kRockAfter = 3.0, kRockPeriod = 3.0, kRockBack = 1.0;  // seconds
 
+// The lines the player tries in turn after failed attempts at a stage (stuck, or a fall it
+// did not mean): another lean, another braking, another tilt limit and the waypoints passed a
+// little to one side, so that one body caught in one place is not steered into it again.
+struct Line {
+    float gain, damping, tiltLimit, sideways;
+};
+constexpr Line kLines[] = {
+    {1.0f, 1.0f, kTiltLimit, 0.0f},
+    {0.7f, 1.4f, 11.0f, 0.35f},
+    {1.3f, 0.8f, 13.0f, -0.35f},
+    {0.55f, 1.7f, 9.0f, 0.0f},
+};
+
 bool Visible(const GameObject* go) { return go && go->activeInHierarchy(); }
 
 float Signed(float angle) { return angle > 180 ? angle - 360 : angle; }
 
 float PlaneDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// A point on a floor, in the floor's own coordinates: "(x, z)".
+std::string PlanePoint(Vector3 p) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "(%.1f, %.1f)", p.x, p.z);
+    return buf;
+}
 
 std::string Seconds(double s) {
     char buf[32];
@@ -159,6 +179,7 @@ void AutoPlayer::PlayNormally() {
         if (!_fallRecorded) {
             _fallRecorded = true;
             ++_falls;
+            if (!_falling) ++_failures;
             Debug::Log("[AutoPlay] stage " + std::to_string(_stage) + ": fell off, retry");
         }
         Press(_ui->buttonRetry);
@@ -237,6 +258,7 @@ void AutoPlayer::TrackAttempt() {
         _stageStart = Engine::Get().time().sinceStart;
         _attempts = 0;
         _fellOnPurpose = false;
+        _failures = 0;
         _attemptPending = true;
     }
     if (_attemptPending && _fc->moveEnabled()) NewAttempt();
@@ -252,6 +274,11 @@ void AutoPlayer::NewAttempt() {
     _foodTarget = nullptr;
     _falling = fallOnStage == _stage && !_fellOnPurpose;
     if (_falling) _fellOnPurpose = true;
+    const int line = _failures % static_cast<int>(std::size(kLines));
+    if (line > 0)
+        Debug::Log("[AutoPlay] stage " + std::to_string(_stage) + ": attempt " + std::to_string(_attempts) +
+                   " takes line " + std::to_string(line + 1));
+    _line = line;
 }
 
 void AutoPlayer::RecordResult() {
@@ -349,7 +376,8 @@ bool AutoPlayer::CurrentTarget(Transform* floor, Vector3 catLocal, Vector3& targ
         for (const AutoPlayWaypoint* wp : route->points) {
             if (!usable(wp)) continue;
             if (index++ < _targetIndex) continue;
-            const Vector3 p = WaypointLocal(wp, floor);
+            Vector3 p = WaypointLocal(wp, floor);
+            p.x += kLines[_line].sideways;
             if (PlaneDistance(p, catLocal) < wp->radius) {
                 ++_targetIndex;
                 _progressTime = Engine::Get().time().sinceStart;
@@ -435,7 +463,9 @@ void AutoPlayer::Steer() {
     }
     if (now - _progressTime > stuckSeconds && Visible(_ui->buttonReset)) {
         ++_resets;
+        ++_failures;
         Debug::Log("[AutoPlay] stage " + std::to_string(_stage) + ": stuck on floor " + std::to_string(floorNumber) +
+                   " at " + PlanePoint(cat) + " short of " + (waypoint ? "waypoint " : "") + PlanePoint(target) +
                    ", reset");
         Press(_ui->buttonReset);
         _attemptPending = true;
@@ -443,12 +473,13 @@ void AutoPlayer::Steer() {
     }
 
     // Tilt towards the target, braked by the body's own motion.
-    const float ax = gain * (target.x - cat.x) - damping * vel.x;
-    const float az = gain * (target.z - cat.z) - damping * vel.z;
+    const Line& line = kLines[_line];
+    const float ax = gain * line.gain * (target.x - cat.x) - damping * line.damping * vel.x;
+    const float az = gain * line.gain * (target.z - cat.z) - damping * line.damping * vel.z;
     // Near the floor's end the tilt stays gentle, so that the cat drops through the hole
     // instead of shooting over it onto the walls below.
     const bool nearExit = !waypoint && distance < kExitSlowDistance;
-    const float limit = nearExit ? kExitTilt : kTiltLimit;
+    const float limit = nearExit ? std::min(kExitTilt, line.tiltLimit) : line.tiltLimit;
     float roll = std::clamp(-ax, -limit, limit);   // about z: negative runs towards +x
     float pitch = std::clamp(az, -limit, limit);   // about x: positive runs towards +z
     // A resting body sticks to the floor below some tilt: short of the target, lean at

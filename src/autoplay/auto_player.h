@@ -125,6 +125,8 @@ private:
     bool _resultRecorded = false;
     bool _fallRecorded = false;
     int _attempts = 0;
+    int _failures = 0;  // attempts at this stage that got stuck or fell unmeant
+    int _line = 0;      // the way of steering of this attempt (0: the usual one)
     double _stageStart = 0;
     double _progressTime = 0;
     float _bestDistance = 0;
