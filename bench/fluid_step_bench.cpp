@@ -1,6 +1,7 @@
 // The fluid step with its contact report on a tilted floor with walls and 10 trigger
-// blocks, at 1k / 4k / 16k particles, one core; the 1k body among many far colliders; and
-// the neighbour search alone.
+// blocks, at 1k / 4k / 16k particles; the 1k body pooled in a closed tray (most particles
+// touch a floor or a wall); the 1k body among many far colliders; and the neighbour search
+// alone. The step benchmarks print where the step's time went, per phase, in ms per step.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,7 +23,8 @@ struct BenchWorld {
     Engine engine;
     FluidSolver* solver = nullptr;
 
-    explicit BenchWorld(float radius) {
+    // closed: end walls across the slope, so the body pools against the lower one.
+    explicit BenchWorld(float radius, bool closed = false) {
         GameObject* so = engine.CreateObject("Solver");
         so->SetActive(false);
         so->transform()->SetPosition({0, radius + 0.5f, 0});
@@ -42,13 +44,26 @@ struct BenchWorld {
         box({0, -0.25f, 0}, {3 * span, 0.5f, span}, {0, 0, 15}, false);
         box({0, 0.5f, span / 2}, {3 * span, 2, 0.2f}, {0, 0, 15}, false);
         box({0, 0.5f, -span / 2}, {3 * span, 2, 0.2f}, {0, 0, 15}, false);
+        if (closed)
+            for (float end : {-1.0f, 1.0f})
+                box({end * 0.4f * span, 0.5f, 0}, {0.2f, 3, span}, {0, 0, 15}, false);
         for (int i = 0; i < 10; ++i)
             box({-0.3f * span + 0.15f * span * static_cast<float>(i % 5), 0.3f,
                  i < 5 ? -0.2f * span : 0.2f * span},
                 {0.5f, 0.5f, 0.5f}, {}, true);
-        for (int i = 0; i < 30; ++i) solver->Step(0.02f);  // land and start flowing
+        for (int i = 0; i < (closed ? 150 : 30); ++i) solver->Step(0.02f);  // land (and pool)
+        solver->ResetProfile();
     }
 };
+
+// The per-phase split of the steps run, in ms per step.
+void ReportPhases(benchmark::State& state, const FluidSolver& solver) {
+    const FluidStepProfile& p = solver.profile();
+    if (p.steps == 0) return;
+    for (int phase = 0; phase < FluidStepProfile::PhaseCount; ++phase)
+        state.counters[FluidStepProfile::Name(phase)] = 1e3 * p.seconds[static_cast<std::size_t>(phase)] /
+                                                        static_cast<double>(p.steps);
+}
 
 // Blob radii that give about 1,000, 4,000 and 16,000 particles at the default spacing.
 float RadiusFor(int particles) {
@@ -69,8 +84,22 @@ void BM_FluidStepWithContacts(benchmark::State& state) {
     state.counters["bytes_per_particle"] = static_cast<double>(w.solver->MemoryBytesPerParticle());
     state.counters["contacts_per_step"] =
         static_cast<double>(contacts) / static_cast<double>(state.iterations());
+    ReportPhases(state, *w.solver);
 }
 BENCHMARK(BM_FluidStepWithContacts)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+void BM_FluidStepPooledInATray(benchmark::State& state) {
+    BenchWorld w(RadiusFor(1000), true);
+    std::size_t contacts = 0;
+    w.solver->AddCollisionListener(
+        nullptr, [&](FluidSolver*, const FluidCollisionEvent& e) { contacts += e.contacts.size(); });
+    for (auto _ : state) w.solver->Step(0.02f);
+    state.counters["particles"] = w.solver->particleCount();
+    state.counters["contacts_per_step"] =
+        static_cast<double>(contacts) / static_cast<double>(state.iterations());
+    ReportPhases(state, *w.solver);
+}
+BENCHMARK(BM_FluidStepPooledInATray)->Unit(benchmark::kMillisecond);
 
 // The 1k body again, in a stage with 80 more floors and blocks out of its reach (a game
 // stage has floors above and below the cat): the collider passes should hardly notice them.
@@ -85,8 +114,10 @@ void BM_FluidStepAmongFarColliders(benchmark::State& state) {
         b->size = {3, 0.3f, 4};
         b->isTrigger = i % 4 == 0;
     }
+    w.solver->ResetProfile();
     for (auto _ : state) w.solver->Step(0.02f);
     state.counters["particles"] = w.solver->particleCount();
+    ReportPhases(state, *w.solver);
 }
 BENCHMARK(BM_FluidStepAmongFarColliders)->Unit(benchmark::kMillisecond);
 

@@ -188,6 +188,7 @@ void FluidSolver::Step(float dt) {
                                  ToString(scale) + "; the step was skipped");
     }
     if (dt > 0 && substeps > 0 && iterations > 0) {
+        _clock.Start();
         UpdateKernel();
         Vector3 origin = Origin();
         Gather();
@@ -196,9 +197,12 @@ void FluidSolver::Step(float dt) {
         float sub = dt / static_cast<float>(n);
         for (int s = 0; s < n; ++s)
             Substep(sub, static_cast<float>(s) / static_cast<float>(n),
-                    static_cast<float>(s + 1) / static_cast<float>(n));
+                    static_cast<float>(s + 1) / static_cast<float>(n), s == 0);
         BuildContacts(origin, scale);
+        _clock.Lap(_profile, FluidStepProfile::Contacts);
         Scatter();
+        _clock.Lap(_profile, FluidStepProfile::Prepare);
+        ++_profile.steps;
     }
     Report();
 }
@@ -227,8 +231,8 @@ void FluidSolver::Gather() {
     _acc4.resize(4 * total);
     _g.resize(total);
     _candStart.resize(total + 1);
-    // Sort by cell for locality. The candidate buffers are free until FindCandidates.
-    std::vector<std::uint32_t>& perm = _cand;
+    // Sort by cell for locality. The pair and candidate buffers are free until the search.
+    std::vector<std::uint32_t>& perm = _pairI;
     _grid.CellOrder(_x.data(), _y.data(), _z.data(), _n, _h, perm);
     for (std::size_t k = 0; k < n; ++k) _candStart[k] = _order[perm[k]];
     for (std::size_t k = 0; k < n; ++k) {
@@ -312,21 +316,25 @@ void FluidSolver::GatherColliders(Vector3 origin, float scale) {
 
 // --- substep passes ---------------------------------------------------------------------------
 
-void FluidSolver::Substep(float dt, float f0, float f1) {
+void FluidSolver::Substep(float dt, float f0, float f1, bool first) {
     const std::size_t n = static_cast<std::size_t>(_n);
     for (ColliderState& c : _colliders) {
-        c.before = Interpolate(c.from, c.to, f0);
+        // This substep starts where the last one ended. (The frames are made for the
+        // colliders near the body only, in FindCandidates.)
+        Vector3 lo0, hi0;
+        if (first) {
+            c.before = Interpolate(c.from, c.to, f0);
+            c.before.Bounds(&lo0, &hi0);
+        } else {
+            c.before = c.now;
+            lo0 = c.nowLo, hi0 = c.nowHi;
+        }
         c.now = Interpolate(c.from, c.to, f1);
         // Swept bounds: a collider that jumps (a pan put on its circle in one frame) still
         // meets the particles in the space it swept through.
-        Vector3 lo0, hi0;
-        c.before.Bounds(&lo0, &hi0);
-        c.now.Bounds(&c.lo, &c.hi);
-        for (int a = 0; a < 3; ++a) c.lo[a] = std::min(c.lo[a], lo0[a]), c.hi[a] = std::max(c.hi[a], hi0[a]);
-        for (auto [shape, frame] : {std::pair{&c.before, &c.beforeFrame}, std::pair{&c.now, &c.nowFrame}}) {
-            const Quaternion& q = shape->pose.rotation;
-            *frame = {shape->pose.position, q * Vector3::right(), q * Vector3::up(), q * Vector3::forward()};
-        }
+        c.now.Bounds(&c.nowLo, &c.nowHi);
+        for (int a = 0; a < 3; ++a)
+            c.lo[a] = std::min(c.nowLo[a], lo0[a]), c.hi[a] = std::max(c.nowHi[a], hi0[a]);
     }
     float inv = 1.0f / Scale();
     const float gx = gravity.x * inv * dt, gy = gravity.y * inv * dt, gz = gravity.z * inv * dt;
@@ -348,17 +356,24 @@ void FluidSolver::Substep(float dt, float f0, float f1) {
         _py[k] = _y[k] + vy * dt;
         _pz[k] = _z[k] + vz * dt;
     }
+    _clock.Lap(_profile, FluidStepProfile::Prepare);
     _grid.Build(_px.data(), _py.data(), _pz.data(), _n, _h);
     IndexPairs();
+    _clock.Lap(_profile, FluidStepProfile::Search);
     FindCandidates(particleRadius() + _h);
+    _clock.Lap(_profile, FluidStepProfile::Colliders);
     for (int it = 0; it < iterations; ++it) {
         SolveDensity();
+        _clock.Lap(_profile, FluidStepProfile::Density);
         ProjectColliders(true);
+        _clock.Lap(_profile, FluidStepProfile::Colliders);
     }
     if (distanceConstraintParameters.enabled && distanceConstraintParameters.stiffness > 0) {
         ApplyShapeMatching();
+        _clock.Lap(_profile, FluidStepProfile::Shape);
         ProjectColliders(false);
     }
+    _clock.Lap(_profile, FluidStepProfile::Colliders);
     float invDt = 1.0f / dt;
     for (std::size_t k = 0; k < n; ++k) {
         float vx = (_px[k] - _x[k]) * invDt, vy = (_py[k] - _y[k]) * invDt, vz = (_pz[k] - _z[k]) * invDt;
@@ -369,7 +384,9 @@ void FluidSolver::Substep(float dt, float f0, float f1) {
         }
         _vx[k] = vx, _vy[k] = vy, _vz[k] = vz;
     }
+    _clock.Lap(_profile, FluidStepProfile::Prepare);
     if (viscosity > 0) ApplyViscosity();
+    _clock.Lap(_profile, FluidStepProfile::Viscosity);
     std::swap(_x, _px);
     std::swap(_y, _py);
     std::swap(_z, _pz);
@@ -404,6 +421,14 @@ void FluidSolver::FindCandidates(float reach) {
         hi.z = std::max(hi.z, std::max(_z[k], _pz[k]) + reach);
     }
     NearColliders(lo, hi, true);
+    for (std::uint32_t c : _near) {
+        ColliderState& s = _colliders[c];
+        for (auto [shape, frame] : {std::pair{&s.before, &s.beforeFrame}, std::pair{&s.now, &s.nowFrame}}) {
+            const Quaternion& q = shape->pose.rotation;
+            *frame = {shape->pose.position, q * Vector3::right(), q * Vector3::up(), q * Vector3::forward()};
+        }
+    }
+    const float radius = particleRadius();
     _cand.clear();
     _candStart[0] = 0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -426,7 +451,19 @@ void FluidSolver::FindCandidates(float reach) {
                 float move = (b - a).magnitude();
                 float d = std::min(s.before.SignedDistanceLocal(a, &nrm), s.now.SignedDistanceLocal(b, &nrm));
                 if (d > reach + move) continue;
-                _cand.push_back(c);
+                Candidate cand{c, -1, 1.0f, a};
+                if (s.now.kind == ShapeKind::Box) {
+                    Vector3 ex = s.now.halfExtents + Vector3{radius, radius, radius};
+                    if (std::fabs(a.x) <= ex.x && std::fabs(a.y) <= ex.y && std::fabs(a.z) <= ex.z) {
+                        // Already touching at the substep start: it leaves by the face nearest
+                        // to where it was then (see ProjectColliders).
+                        Vector3 an;
+                        (void)s.now.SignedDistanceLocal(a, &an);
+                        cand.axis = std::fabs(an.x) > 0.5f ? 0 : (std::fabs(an.y) > 0.5f ? 1 : 2);
+                        cand.side = an[cand.axis] < 0 ? -1.0f : 1.0f;
+                    }
+                }
+                _cand.push_back(cand);
             }
         }
         _candStart[k + 1] = static_cast<std::uint32_t>(_cand.size());
@@ -652,28 +689,30 @@ void FluidSolver::ProjectColliders(bool friction) {
     const float radius = particleRadius();
     for (std::size_t k = 0; k < n; ++k) {
         for (std::uint32_t e = _candStart[k]; e < _candStart[k + 1]; ++e) {
-            const ColliderState& c = _colliders[_cand[e]];
+            const Candidate& cand = _cand[e];
+            const ColliderState& c = _colliders[cand.collider];
             Vector3 p{_px[k], _py[k], _pz[k]};
             Vector3 local = c.nowFrame.ToLocal(p);
             Vector3 ln;
             float pen;  // how far the particle must move along ln (collider frame) to be clear
             if (c.now.kind == ShapeKind::Box) {
                 Vector3 ex = c.now.halfExtents + Vector3{radius, radius, radius};
-                Vector3 a = c.beforeFrame.ToLocal({_x[k], _y[k], _z[k]});
-                bool startedOutside = std::fabs(a.x) > ex.x || std::fabs(a.y) > ex.y || std::fabs(a.z) > ex.z;
-                int axis = 0;
-                float side = 1;
-                if (startedOutside) {
-                    // Came in (or through) from outside: leave by the face it entered.
+                const Vector3 a = cand.start;
+                int axis = cand.axis;
+                float side = cand.side;
+                if (axis < 0) {
+                    // Came in (or through) from outside: leave by the face it entered. Most
+                    // candidates stay beyond one face plane all along (a body resting on a
+                    // floor): those cannot have met the box.
+                    if ((a.x > ex.x && local.x > ex.x) || (a.x < -ex.x && local.x < -ex.x) ||
+                        (a.y > ex.y && local.y > ex.y) || (a.y < -ex.y && local.y < -ex.y) ||
+                        (a.z > ex.z && local.z > ex.z) || (a.z < -ex.z && local.z < -ex.z))
+                        continue;
                     if (!BoxEntry(a, local, ex, &axis, &side)) continue;
                 } else {
                     // Already touching at the substep start: leave by the face nearest to where
                     // it was then, not the one nearest now; a hard shove deep into a thin plate
                     // must not push it out of the far side.
-                    Vector3 an;
-                    (void)c.now.SignedDistanceLocal(a, &an);
-                    axis = std::fabs(an.x) > 0.5f ? 0 : (std::fabs(an.y) > 0.5f ? 1 : 2);
-                    side = an[axis] < 0 ? -1.0f : 1.0f;
                     // Out of the box on another axis now: nothing to push.
                     bool outside = false;
                     for (int o = 0; o < 3; ++o) outside |= o != axis && std::fabs(local[o]) > ex[o];
@@ -845,7 +884,7 @@ void FluidSolver::BuildContacts(Vector3 origin, float scale) {
     const float radius = particleRadius();
     const float margin = contactMargin * particleSpacing;
     const float reach = radius + margin;
-    for (ColliderState& c : _colliders) c.now.Bounds(&c.lo, &c.hi);
+    for (ColliderState& c : _colliders) c.lo = c.nowLo, c.hi = c.nowHi;
     Vector3 lo{kInfinity, kInfinity, kInfinity}, hi{-kInfinity, -kInfinity, -kInfinity};
     for (std::size_t k = 0; k < static_cast<std::size_t>(_n); ++k) {
         lo.x = std::min(lo.x, _x[k] - reach), hi.x = std::max(hi.x, _x[k] + reach);
@@ -926,9 +965,8 @@ std::size_t FluidSolver::MemoryBytes() const {
     return floats * sizeof(float) + (_positions.capacity() + _velocities.capacity()) * sizeof(Vector4) +
            _rest.capacity() * sizeof(Vector3) + _active.capacity() + _groupOf.capacity() * 2 +
            _g.capacity() * 2 +
-           (_order.capacity() + _slotOf.capacity() + _candStart.capacity() + _cand.capacity() +
-            _pairI.capacity()) *
-               4 +
+           (_order.capacity() + _slotOf.capacity() + _candStart.capacity() + _pairI.capacity()) * 4 +
+           _cand.capacity() * sizeof(Candidate) +
            _grid.MemoryBytes() + _contacts.capacity() * sizeof(FluidContact);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/component.h"
 #include "platform/engine.h"
 #include "platform/fluid/fluid_contact.h"
+#include "platform/fluid/fluid_step_profile.h"
 #include "platform/fluid/neighbour_grid.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -106,6 +107,9 @@ class FluidSolver : public Component, public FixedStepSystem {
     // Bytes held for the particles (public arrays, hot arrays, neighbour lists, contacts).
     [[nodiscard]] std::size_t MemoryBytes() const;
     [[nodiscard]] std::size_t MemoryBytesPerParticle() const;
+    // Time per phase summed over the steps since the last ResetProfile().
+    [[nodiscard]] const FluidStepProfile& profile() const { return _profile; }
+    void ResetProfile() { _profile = {}; }
 
     // --- used by FluidActor ---------------------------------------------------------------------
     // Appends the blueprint's particles (at rest, at origin + blueprint) and returns the first index.
@@ -145,7 +149,17 @@ class FluidSolver : public Component, public FixedStepSystem {
         Shape from, to;     // solver space, start and end of the step
         Shape before, now;  // interpolated for the current substep
         Frame beforeFrame, nowFrame;
-        Vector3 lo, hi;  // bounds of `now`
+        Vector3 lo, hi;  // bounds swept from `before` to `now` (after the contacts: of `now`)
+        Vector3 nowLo, nowHi;  // bounds of `now`, which are the next substep's `before` bounds
+    };
+    // A solid collider near one particle for one substep, with what stays fixed over its
+    // iterations: for a box, where the particle started in the box's frame and, when it
+    // started touching, the face it leaves by.
+    struct Candidate {
+        std::uint32_t collider;
+        std::int32_t axis;  // the face's axis, or −1 when the particle started outside the box
+        float side;         // the face's side (±1)
+        Vector3 start;      // the substep start in the box's frame at the substep start
     };
     // The world shape each registry slot had at the end of the last step.
     struct PreviousShape {
@@ -160,7 +174,7 @@ class FluidSolver : public Component, public FixedStepSystem {
     void UpdateKernel();
     void Gather();
     void GatherColliders(Vector3 origin, float scale);
-    void Substep(float dt, float f0, float f1);
+    void Substep(float dt, float f0, float f1, bool first);
     void IndexPairs();
     void NearColliders(Vector3 lo, Vector3 hi, bool solidOnly);
     void FindCandidates(float reach);
@@ -196,7 +210,8 @@ class FluidSolver : public Component, public FixedStepSystem {
     std::vector<std::uint32_t> _pairI;
     std::vector<float> _pairU, _pairGrad2, _pairCorr;
     std::vector<float> _pos4, _acc4;  // per point, four floats: position; gradient sum and density
-    std::vector<std::uint32_t> _candStart, _cand;  // per slot: nearby solid colliders (CSR)
+    std::vector<std::uint32_t> _candStart;  // per slot: nearby solid colliders (CSR into _cand)
+    std::vector<Candidate> _cand;
     NeighbourGrid _grid;
 
     std::vector<ColliderState> _colliders;
@@ -210,6 +225,8 @@ class FluidSolver : public Component, public FixedStepSystem {
     int _nextListenerId = 1;
     bool _reporting = false;
     int _n = 0;  // active particles in the hot arrays
+    FluidStepProfile _profile;
+    FluidStepClock _clock;
 
     // Kernel constants, refreshed when the spacing or the ratio changes.
     float _h = 0, _h2 = 0, _poly6 = 0, _spiky = 0, _restDensity = 1, _invRest = 1, _epsilon = 1, _wDeltaQ = 1;
