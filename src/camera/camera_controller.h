@@ -27,7 +27,7 @@ class CameraController : public engine::Component {
     static inline const engine::Vector3 START_ANGLE{50, 0, 0};
     static inline const engine::Vector3 PAN_POS{7.39f, -9.43f, -3.71f};
     static inline const engine::Vector3 PAN_ANGLE{52.64f, 0, 0};  // pan, dish and fall views
-    static inline const engine::Vector3 DISH_POS{-9, -9.43f, -3.71f};
+    static inline const engine::Vector3 DISH_POS{-5.4f, -9.43f, -3.71f};  // the dish in the middle, the pan pouring at its right
     static inline const engine::Vector3 FALL_POS_DIFF{0, 20, -14};  // added to the fall position
 
     // Snaps: local pose at once; a move in progress is not touched.

@@ -82,7 +82,7 @@ TEST(FlowInvariants, EachBrokenRuleIsNamed) {
              s.tilting = true;
              return s;
          }},
-        {"in play on floor 2 the camera moves to (-9, -9.43, -3.71)",
+        {"in play on floor 2 the camera moves to (-5.4, -9.43, -3.71)",
          [] {
              FlowState s = InPlay();
              s.cameraMoving = true;
