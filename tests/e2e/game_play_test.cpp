@@ -1,7 +1,8 @@
 // The whole game played headless by the automatic player, through the real input path:
 // every stage from the egg to its stars, Next on to the following stage and back to stage 1
 // after the last, a fall and its Retry, a stage in gyro mode, and the same log for the same
-// seed from the splash on.
+// seed from the splash on. The runs of several stages are the GamePlayLong suite, which the
+// slow sanitizer build leaves out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,7 +80,7 @@ Vector3 CatCentre(const CatFluidController& cat) {
     return space->position() + Vector3{c.x, c.y, c.z} * space->lossyScale().x;
 }
 
-TEST(GamePlay, EveryStageIsPlayedToItsStarsAndNextGoesOnToTheNextAndBackToStageOne) {
+TEST(GamePlayLong, EveryStageIsPlayedToItsStarsAndNextGoesOnToTheNextAndBackToStageOne) {
     PlayWorld w;
     AudioRecorder* audio = RecordAudio(w.engine());
     w.Load("GameScene");
@@ -260,7 +261,7 @@ std::string PlayFromTheSplash(std::uint64_t seed, double seconds) {
     return out;
 }
 
-TEST(GamePlay, ARunFromTheSplashThroughTwoStagesLogsTheSameForTheSameSeed) {
+TEST(GamePlayLong, ARunFromTheSplashThroughTwoStagesLogsTheSameForTheSameSeed) {
     const std::string first = PlayFromTheSplash(7, 210);
     EXPECT_NE(first.find("[Facebook]Init"), std::string::npos) << "the run did not start at the splash";
     EXPECT_NE(first.find("[AutoPlay] stage 1 cleared"), std::string::npos) << first;

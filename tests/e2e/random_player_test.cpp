@@ -113,12 +113,13 @@ void ExpectSeedsHold(const std::vector<std::uint64_t>& seeds, const RunConfig& c
 // It runs the same flow, rolls, drops and splits as the game's cat, at a fraction of the cost.
 constexpr float kCoarseCat = 0.28f;
 
-// A few seeds in the default run: three on the coarse cat, one on the game's own.
+// A few seeds in every run, the sanitizer's included, on the coarse cat.
 TEST(RandomPlayer, AFewSeedsKeepTheFlowAndTheStageIsClearedAfterwards) {
     ExpectSeedsHold(Seeds(1, 3), {60, 240, kCoarseCat});
 }
 
-TEST(RandomPlayer, OneSeedOnTheGamesOwnCatKeepsTheFlow) {
+// One seed on the game's own cat (about 100 s of game time).
+TEST(RandomPlayerOwnCatLong, OneSeedKeepsTheFlow) {
     ExpectSeedsHold(Seeds(4, 1), {30, 200, 0});
 }
 
