@@ -428,10 +428,8 @@ bool AutoPlayer::CurrentTarget(Transform* floor, Vector3 catLocal, Vector3& targ
 
 void AutoPlayer::Steer() {
     const auto& floors = _fc->floorTransList();
-    // A body that splits over a floor's end can count that end twice and leave the hub one
-    // floor beyond the last; the cat is still on the last floor then.
-    const int floorNumber = std::min(_gc->nowFloor(), static_cast<int>(floors.size()));
-    if (floorNumber < 1) {
+    const int floorNumber = _gc->nowFloor();
+    if (floorNumber < 1 || floorNumber > static_cast<int>(floors.size())) {
         Idle();
         return;
     }
