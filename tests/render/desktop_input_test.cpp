@@ -88,7 +88,9 @@ TEST(DesktopInput, ClicksBetweenTwoFramesBecomeOneFrameTouches) {
             const Frame& f = frames[i];
             d.UpdatePointer(in, RawPointer{f.held, {40, 50}, f.presses});
             ASSERT_EQ(static_cast<int>(in.touches.size()), f.touches) << "frame " << i;
-            if (f.touches) EXPECT_EQ(in.touches[0].phase, f.phase) << "frame " << i;
+            if (f.touches) {
+                EXPECT_EQ(in.touches[0].phase, f.phase) << "frame " << i;
+            }
             began += in.mouseDown[0];
             ended += in.mouseUp[0];
         }
