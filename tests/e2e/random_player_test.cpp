@@ -46,6 +46,7 @@ SeedRun PlaySeed(std::uint64_t seed, const RunConfig& config) {
     w.Load("GameScene");
     SeedRun run;
     size_t logSeen = 0;
+    const GameController* hub = nullptr;
     std::vector<std::string> seen;  // each broken rule is told once, at its first frame
     auto broke = [&](const std::string& what) {
         if (std::find(seen.begin(), seen.end(), what) != seen.end()) return;
@@ -58,7 +59,9 @@ SeedRun PlaySeed(std::uint64_t seed, const RunConfig& config) {
         const auto& lines = w.log().lines();
         for (; logSeen < lines.size(); ++logSeen)
             if (lines[logSeen].level != engine::LogLevel::Info) broke("logged " + lines[logSeen].text);
-        if (const GameController* hub = w.hub())
+        // The game scene stays loaded: its hub is looked up once.
+        if (!hub) hub = w.hub();
+        if (hub)
             for (const std::string& rule : FindFlowViolations(FlowState::Read(*hub))) broke(rule);
     };
     size_t resultsBefore = 0;
