@@ -24,8 +24,12 @@ TEST(TiltGauge, TheBallSitsTowardsTheLowerEdgeAsFarAsTheTilt) {
         // Which edges of the floor are lower in the world.
         const float dx = (q * Vector3(-1, 0, 0)).y - (q * Vector3(1, 0, 0)).y;  // > 0: the +x edge is lower
         const float dz = (q * Vector3(0, 0, -1)).y - (q * Vector3(0, 0, 1)).y;  // > 0: the far edge is lower
-        if (std::abs(dx) > 1e-3f) EXPECT_EQ(ball.x > 0, dx > 0);
-        if (std::abs(dz) > 1e-3f) EXPECT_EQ(ball.y > 0, dz > 0);
+        if (std::abs(dx) > 1e-3f) {
+            EXPECT_EQ(ball.x > 0, dx > 0);
+        }
+        if (std::abs(dz) > 1e-3f) {
+            EXPECT_EQ(ball.y > 0, dz > 0);
+        }
         EXPECT_LE(ball.magnitude(), g.range + 1e-3f);
     }
     // 10° of slope is about half way out; 20° and more reach the rim.
