@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/json_parse.h"
 #include "save/save_common.h"
 
 namespace pourpaw {
@@ -76,8 +77,8 @@ class RecordFields {
     T Read(std::string_view text) const {
         Json j;
         try {
-            j = Json::parse(text);
-        } catch (const Json::exception& e) {
+            j = engine::ParseJson(text, "the record");
+        } catch (const engine::JsonParseError& e) {
             throw DataFormatError(std::string("the record is not valid JSON: ") + e.what());
         }
         if (!j.is_object()) throw DataFormatError("the record is not a JSON object");
