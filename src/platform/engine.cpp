@@ -23,7 +23,9 @@ std::filesystem::path DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "pourpaw";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "pourpaw";
-    return std::filesystem::temp_directory_path() / "pourpaw";
+    std::error_code ec;  // a TMPDIR that is not a folder must not stop the start
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    return (ec ? std::filesystem::path("/tmp") : tmp) / "pourpaw";
 }
 }  // namespace
 
@@ -309,12 +311,22 @@ void Engine::LoadScene(std::string name) { _pendingScene = std::move(name); }
 
 void Engine::LoadSceneNow(const std::string& name) {
     LoadedScene scene = LoadSceneFile(assetDir / "scenes" / (name + ".json"), assetDir / "scenes");
+    StartLoadedScene(name, std::move(scene.objects), scene.settings);
+}
+
+void Engine::LoadSceneNowFromText(const std::string& name, std::string_view text) {
+    LoadedScene scene = LoadSceneText(text, name + ".json", assetDir / "scenes");
+    StartLoadedScene(name, std::move(scene.objects), scene.settings);
+}
+
+void Engine::StartLoadedScene(const std::string& name, std::vector<std::unique_ptr<GameObject>> objects,
+                              const SceneSettings& settings) {
     std::vector<GameObject*> roots;
-    for (auto& go : scene.objects)
+    for (auto& go : objects)
         if (!go->transform()->parent()) roots.push_back(go.get());
     for (auto& check : GlobalSceneChecks()) check(name, roots);
     for (auto& check : _sceneChecks) check(name, roots);
-    ReplaceScene(std::move(scene.objects), scene.settings, name);
+    ReplaceScene(std::move(objects), settings, name);
 }
 
 void Engine::ReplaceScene(std::vector<std::unique_ptr<GameObject>> objects, const SceneSettings& settings,

@@ -87,6 +87,9 @@ public:
     void LoadScene(std::string name);
     // Loads now; throws SceneLoadError and leaves the current scene as it was on bad content.
     void LoadSceneNow(const std::string& name);
+    // The same from text in memory, standing for the scene `name` (prefabs come from
+    // assetDir as usual); the same checks run. For tools and fuzzing.
+    void LoadSceneNowFromText(const std::string& name, std::string_view text);
     const std::string& sceneName() const { return _sceneName; }
     const SceneSettings& sceneSettings() const { return _sceneSettings; }
     // Scene loads pass through these checks before the scene goes live (content validators).
@@ -132,6 +135,9 @@ private:
     void DestroyNow(GameObject* go);
     void ReplaceScene(std::vector<std::unique_ptr<GameObject>> roots, const SceneSettings& settings,
                       const std::string& name);
+    // Runs the scene checks on a scene just built, then makes it the current scene.
+    void StartLoadedScene(const std::string& name, std::vector<std::unique_ptr<GameObject>> objects,
+                          const SceneSettings& settings);
     void QueueStart(Component* c) { _startQueue.push_back(c); }
 
     TimeState _time;

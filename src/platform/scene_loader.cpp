@@ -1,10 +1,11 @@
 #include "platform/scene_loader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <optional>
 
+#include "platform/json_parse.h"
+#include "platform/services/file_io.h"
 #include "platform/tween.h"
 
 namespace engine {
@@ -13,12 +14,20 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
-std::string ReadFileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SceneLoadError(file.string() + ": cannot open the file");
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+// The text of a scene or prefab file; nothing when there is no file. Any other failure (a
+// folder or a FIFO in its place, a name too long, an I/O error) throws FileError.
+std::optional<std::string> ReadSceneFile(const std::filesystem::path& file) {
+    std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(file, kMaxSceneFileBytes);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+Json ParseSceneJson(std::string_view text, const std::string& sourceName) {
+    try {
+        return ParseJson(text, sourceName);
+    } catch (const JsonParseError& e) {
+        throw SceneLoadError(e.what());
+    }
 }
 
 }  // namespace
@@ -90,18 +99,30 @@ private:
     }
 
     const Json& LoadPrefab(const std::string& name, const JsonLocation& at, std::string& fileOut) {
-        if (name.empty() || name.find("..") != std::string::npos || name.front() == '/')
+        if (name.empty() || name.find("..") != std::string::npos || name.front() == '/' ||
+            name.find('\0') != std::string::npos)
             Fail(at, "bad prefab name '" + name + "'");
         std::filesystem::path file = _sceneDir / "prefabs" / (name + ".json");
         fileOut = file.string();
         auto it = _prefabs.find(name);
         if (it != _prefabs.end()) return it->second;
-        if (!std::filesystem::exists(file)) Fail(at, "missing prefab '" + name + "' (" + file.string() + ")");
-        Json parsed = ParseJsonText(ReadFileText(file), file.string());
+        std::optional<std::string> text;
+        try {
+            text = ReadSceneFile(file);
+        } catch (const FileError& e) {
+            Fail(at, "cannot read prefab '" + name + "': " + e.what());
+        }
+        if (!text) Fail(at, "missing prefab '" + name + "' (" + file.string() + ")");
+        Json parsed = ParseSceneJson(*text, file.string());
         return _prefabs.emplace(name, std::move(parsed)).first->second;
     }
 
-    GameObject* NewObject(GameObject* parent) {
+    GameObject* NewObject(GameObject* parent, const JsonLocation& at) {
+        // Prefabs that include one another several times multiply: a few small files could
+        // otherwise ask for millions of objects.
+        if (_objects.size() >= kMaxObjectsPerScene)
+            Fail(at, "the scene builds more than " + std::to_string(kMaxObjectsPerScene) +
+                         " objects (prefabs included)");
         _objects.push_back(std::make_unique<GameObject>());
         GameObject* go = _objects.back().get();
         if (parent) go->transform()->SetParent(parent->transform(), false);
@@ -113,7 +134,7 @@ private:
         if (!j.is_object()) Fail(at, "expected an object, got " + JsonTypeName(j));
         auto prefab = j.find("prefab");
         if (prefab == j.end()) {
-            GameObject* go = NewObject(parent);
+            GameObject* go = NewObject(parent, at);
             ApplyPatch(go, j, at, depth, false);
             return go;
         }
@@ -311,41 +332,22 @@ private:
     std::pair<const void*, const FieldInfo*> _fieldKey{nullptr, nullptr};
 };
 
-Json ParseJsonText(std::string_view text, const std::string& sourceName) {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        // Turn the byte offset into a line and column.
-        size_t offset = std::min(static_cast<size_t>(e.byte), text.size());
-        size_t line = 1, col = 1;
-        for (size_t i = 0; i + 1 < offset; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        std::string what = e.what();
-        if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
-        throw SceneLoadError(sourceName + ":" + std::to_string(line) + ":" + std::to_string(col) +
-                             ": malformed JSON: " + what);
-    } catch (const Json::exception& e) {
-        // A number too large for a double, and the like.
-        throw SceneLoadError(sourceName + ": malformed JSON: " + e.what());
-    }
-}
-
 LoadedScene LoadSceneText(std::string_view text, const std::string& sourceName,
                           const std::filesystem::path& sceneDir) {
-    Json root = ParseJsonText(text, sourceName);
+    Json root = ParseSceneJson(text, sourceName);
     SceneBuilder builder(sceneDir);
     return builder.Build(root, sourceName);
 }
 
 LoadedScene LoadSceneFile(const std::filesystem::path& file, const std::filesystem::path& sceneDir) {
-    if (!std::filesystem::exists(file)) throw SceneLoadError(file.string() + ": no such scene file");
-    return LoadSceneText(ReadFileText(file), file.string(), sceneDir);
+    std::optional<std::string> text;
+    try {
+        text = ReadSceneFile(file);
+    } catch (const FileError& e) {
+        throw SceneLoadError(std::string("cannot read the scene: ") + e.what());
+    }
+    if (!text) throw SceneLoadError(file.string() + ": no such scene file");
+    return LoadSceneText(*text, file.string(), sceneDir);
 }
 
 }  // namespace engine

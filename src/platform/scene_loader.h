@@ -18,11 +18,13 @@
 // object that owns the field ("Child", "../Sibling", "."). A component field takes the
 // object's component of that type. Event fields hold bindings:
 //   [{ "target": PATH, "component": "GameController", "method": "OnButtonNext" }]
-// Anything wrong (malformed JSON, unknown key, type or field, wrong value type, broken
-// reference, missing or cyclic prefab) throws SceneLoadError naming the file and location;
-// nothing of a failed load reaches the engine.
+// Anything wrong (malformed or too deeply nested JSON, unknown key, type or field, wrong value
+// type, broken reference, missing or cyclic prefab, a file that cannot be read, too many
+// objects) throws SceneLoadError naming the file and location; nothing of a failed load
+// reaches the engine.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +36,11 @@
 
 namespace engine {
 
+// A scene or prefab file larger than this is not read.
+inline constexpr std::size_t kMaxSceneFileBytes = 16u << 20;
+// The most objects one load may build, prefab instances included.
+inline constexpr std::size_t kMaxObjectsPerScene = 50000;
+
 struct LoadedScene {
     std::vector<std::unique_ptr<GameObject>> objects;  // every object, parents before children
     SceneSettings settings;
@@ -43,7 +50,5 @@ LoadedScene LoadSceneFile(const std::filesystem::path& file, const std::filesyst
 // The same from text; `sourceName` stands for the file in messages.
 LoadedScene LoadSceneText(std::string_view text, const std::string& sourceName,
                           const std::filesystem::path& sceneDir);
-// Parses JSON, reporting a syntax error as "FILE:LINE:COLUMN: malformed JSON: ...".
-Json ParseJsonText(std::string_view text, const std::string& sourceName);
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -152,6 +154,51 @@ TEST_F(SceneLoaderTest, BadContentNamesTheFileAndTheLocationAndLoadsNothing) {
     Write("prefabs/loop.json", R"({"prefab": "loop"})");
     EXPECT_NE(LoadError(R"({"objects": [{"prefab": "loop"}]})").find("includes itself"), std::string::npos);
     EXPECT_NE(LoadError(R"({"objects": [{"prefab": "../x"}]})").find("bad prefab name"), std::string::npos);
+}
+
+TEST_F(SceneLoaderTest, OddFilesDeepNestingAndAmplificationAreClearErrors) {
+    Write("Keep.json", R"({"objects": [{"name": "Kept"}]})");
+    engine.LoadSceneNow("Keep");
+    const std::filesystem::path scenes = dir / "scenes";
+    ASSERT_EQ(::mkfifo((scenes / "Fifo.json").c_str(), 0600), 0);  // opened without waiting
+    std::filesystem::create_directory(scenes / "Folder.json");
+    Write("Huge.json", "");
+    std::filesystem::resize_file(scenes / "Huge.json", kMaxSceneFileBytes + 1);
+    Write("prefabs/deep.json", "{\"comment\": " + std::string(1000, '[') + std::string(1000, ']') + "}");
+    // Each prefab includes the next one twice: 2^20 objects from a few hundred bytes.
+    for (int i = 0; i < 20; ++i)
+        Write("prefabs/p" + std::to_string(i) + ".json", R"({"children": [{"prefab": "p)" + std::to_string(i + 1) +
+                                                             R"("}, {"prefab": "p)" + std::to_string(i + 1) + R"("}]})");
+    Write("prefabs/p20.json", "{}");
+    auto errorOf = [&](const std::string& scene) -> std::string {
+        try {
+            engine.LoadSceneNow(scene);
+        } catch (const SceneLoadError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    };
+    struct Case {
+        std::string scene, text;  // a scene written as Bad.json when text is given
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"Fifo", "", {(scenes / "Fifo.json").string(), "it is a FIFO, not a regular file"}},
+        {"Folder", "", {(scenes / "Folder.json").string(), "Is a directory"}},
+        {"Huge", "", {(scenes / "Huge.json").string(), "larger than 16777216 bytes"}},
+        {"Bad", "{\"comment\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"objects\": []}",
+         {(scenes / "Bad.json").string() + ":1:76: JSON nested more than 64 levels deep"}},
+        {"Bad", R"({"objects": [{"prefab": "deep"}]})", {"deep.json:1:76: JSON nested more than 64 levels deep"}},
+        {"Bad", R"({"objects": [{"prefab": ")" + std::string(300, 'x') + R"("}]})",
+         {"Bad.json: /objects/0/prefab: cannot read prefab", "File name too long"}},
+        {"Bad", R"({"objects": [{"prefab": "p0"}]})",
+         {"the scene builds more than 50000 objects (prefabs included)"}},
+    };
+    for (const Case& c : cases) {
+        if (!c.text.empty()) Write("Bad.json", c.text);
+        const std::string error = errorOf(c.scene);
+        for (const std::string& part : c.expected) EXPECT_NE(error.find(part), std::string::npos) << "got: " << error;
+        EXPECT_NE(GameObject::Find("Kept"), nullptr) << "the running scene must stay";
+    }
 }
 
 TEST_F(SceneLoaderTest, ASceneChangeKeepsSurvivorsAndDropsTheRest) {
