@@ -49,7 +49,18 @@ DataManager::MainData& DataManager::Data() const {
 
 void DataManager::InitPlayerData() {
     DataReaderWriter& store = Store();
-    bool loaded = LoadOrSetAside(store);
+    bool loaded = false;
+    try {
+        loaded = LoadOrSetAside(store);
+    } catch (const SaveDataError& e) {
+        if (e.kind() != SaveDataError::Kind::Io) throw;
+        // The file may be fine once its folder or permissions are put right: play on a new
+        // record in memory and never write over the file in this run.
+        engine::Debug::LogError("[DB]:InitMainData: save file '" + e.path() + "' cannot be read (" + e.reason() +
+                                "); playing without saving this run. Fix or move the file away and start again");
+        _mainData = MakeNewRecord();
+        return;
+    }
     if (!loaded || DefineSet::DebugSwitch::DB_FORCE_INIT) {
         Log("[DB]:InitMainData:Create");
         CreateMainData();
@@ -77,23 +88,30 @@ bool DataManager::LoadOrSetAside(DataReaderWriter& store) {
     }
 }
 
-void DataManager::CreateMainData() {
+std::shared_ptr<DataManager::MainData> DataManager::MakeNewRecord() {
     auto data = std::make_shared<MainData>();
     data->version = CURRENT_VERSION;
     data->firstLogin = false;
-    _mainData = data;
+    return data;
+}
+
+void DataManager::CreateMainData() {
+    _mainData = MakeNewRecord();
     DataReaderWriter& store = Store();
-    store.Store(MAIN_DATA_KEY, data);
+    store.Store(MAIN_DATA_KEY, _mainData);
     store.Save(MAIN_DATA_KEY);
 }
 
 bool DataManager::SaveMainData() {
-    return Store().Save(MAIN_DATA_KEY);
+    DataReaderWriter& store = Store();
+    if (store.IsKeptUnread(MAIN_DATA_KEY)) return false;  // reported once, at start
+    return store.Save(MAIN_DATA_KEY);
 }
 
 bool DataManager::SaveMainDataWithStore() {
     Data();  // the record must be there
     DataReaderWriter& store = Store();
+    if (store.IsKeptUnread(MAIN_DATA_KEY)) return false;
     store.Store(MAIN_DATA_KEY, _mainData);
     return store.Save(MAIN_DATA_KEY);
 }

@@ -1,7 +1,9 @@
 // The player's persistent record, kept in the save store under "MainData". Created once, in
 // the splash scene after the store, and kept across scene changes: it loads the record when
 // it is created, or creates and saves a new one when there is no file. A file that exists but
-// is damaged is moved aside (kept) with one error line, and a new record replaces it.
+// is damaged is moved aside (kept) with one error line, and a new record replaces it. A file
+// that cannot be read (a folder in its place, no permission, too large) is reported once and
+// left as it is: the run plays on a new record in memory and saves nothing.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +31,10 @@ class DataManager : public engine::Component {
     // The one live player data owner (null when there is none).
     static DataManager* Instance() { return s_instance.get(); }
 
-    // Writes what the store holds under "MainData".
+    // Writes what the store holds under "MainData". False when nothing is written (no entry,
+    // or a file that could not be read at start is being kept as it is).
     bool SaveMainData();
-    // Puts the record into the store under "MainData", then writes it.
+    // Puts the record into the store under "MainData", then writes it (false as above).
     bool SaveMainDataWithStore();
     bool IsFirstLogin() const;
     // Sets the flag and stores the record; the file is written by a later save.
@@ -58,6 +61,7 @@ class DataManager : public engine::Component {
     void InitPlayerData();
     void InitializeDataAll() { InitPlayerData(); }
     void CreateMainData();
+    static std::shared_ptr<MainData> MakeNewRecord();
     // Load of the record; a damaged file is moved aside and reported, and counts as no file.
     bool LoadOrSetAside(DataReaderWriter& store);
     DataReaderWriter& Store() const;

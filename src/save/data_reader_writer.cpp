@@ -2,10 +2,12 @@
 
 #include <cxxabi.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "platform/engine.h"
@@ -29,6 +31,7 @@ void DataReaderWriter::OnCreate() {
     const std::string data = engine::Application::persistentDataPath().string();
     if (data.empty()) throw std::logic_error("the persistent data directory is not set");
     _fullPath = data + "/" + FOLDER;
+    RemoveLeftoverTemporaryFiles();
     // Read once: changing the settings later does not change the cipher.
     DataCryptor::SetEncryptionKey(encryptionKey);
     DataCryptor::SetEncryptionIv(encryptionIV);
@@ -79,6 +82,9 @@ bool DataReaderWriter::Save(const std::string& key) {
     const Entry* e = Find(key);
     if (!e) return false;
     const std::string path = FilePath(key);
+    if (IsKeptUnread(key))
+        throw SaveDataError(SaveDataError::Kind::Io, path,
+                            "not written: the file could not be read at load, so it is kept as it is");
     // Everything before the file system is touched, so a failure here leaves the old file.
     const std::string text = e->write(e->record.get());
     const auto* raw = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -97,11 +103,35 @@ void DataReaderWriter::SaveAll() {
     for (std::size_t i = 0; i < _dataDic.size(); ++i) Save(_dataDic[i].key);
 }
 
-std::optional<std::string> DataReaderWriter::ReadRecordText(const std::string& path) const {
+void DataReaderWriter::RemoveLeftoverTemporaryFiles() const {
+    // Only a save killed half-way leaves "<key>.dat.tmp"; the next save would replace it anyway.
+    // Best effort: a folder that cannot be listed shows up again when a file is read or written.
+    const std::string suffix = std::string(".") + EXTENSION + ".tmp";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(_fullPath, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        std::error_code typeError;
+        if (it->is_symlink(typeError) || it->is_regular_file(typeError)) ::unlink(it->path().c_str());
+    }
+}
+
+bool DataReaderWriter::IsKeptUnread(const std::string& key) const {
+    return std::find(_keptUnread.begin(), _keptUnread.end(), key) != _keptUnread.end();
+}
+
+std::optional<std::string> DataReaderWriter::ReadRecordText(const std::string& key, const std::string& path) {
+    std::erase(_keptUnread, key);
     std::optional<Bytes> file;
     try {
-        file = engine::ReadWholeFile(path, MAX_FILE_SIZE);
+        // A link is refused, not followed: a save file always lives in the folder itself.
+        file = engine::ReadWholeFile(path, MAX_FILE_SIZE, engine::Links::Refuse,
+                                     _fileOps ? *_fileOps : engine::SystemFileOps());
+    } catch (const engine::NotAFileError& fe) {
+        throw SaveDataError(SaveDataError::Kind::Damaged, path, fe.what());
     } catch (const engine::FileError& fe) {
+        _keptUnread.push_back(key);
         throw SaveDataError(SaveDataError::Kind::Io, path, fe.what());
     }
     if (!file) return std::nullopt;

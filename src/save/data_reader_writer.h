@@ -4,6 +4,7 @@
 // compressed, then AES-256-CBC encrypted, with no header. The key and IV strings are settings
 // of this component in scene content; they reach DataCryptor when the component is created.
 // Nothing is written unless Save or SaveAll is called, and removing entries deletes no file.
+// When the store is created it removes "<key>.dat.tmp" files a killed save left behind.
 #pragma once
 
 #include <memory>
@@ -51,15 +52,22 @@ class DataReaderWriter : public engine::Component {
     template <SaveRecordType T>
     std::shared_ptr<T> Get(const std::string& key) const;
     // Writes the entry's file atomically. False when there is no entry; throws SaveDataError
-    // (Io) when the folder or file cannot be written, and then the old file is untouched.
+    // (Io) when the folder or file cannot be written, and then the old file is untouched, and
+    // when the key's file could not be read by the last Load (so a file that may hold progress
+    // is never replaced by a record made without it).
     bool Save(const std::string& key);
     // Saves every entry in the order they were first stored; the first error ends the loop.
     void SaveAll();
     // Reads the key's file into the table as a new T. False when there is no file (the table
-    // is then unchanged). Throws SaveDataError: Io when the file cannot be read, Damaged when
-    // it does not decrypt, decompress or parse; the table is then unchanged too.
+    // is then unchanged). Throws SaveDataError: Io when the file cannot be read (a folder in its
+    // place, no permission, over MAX_FILE_SIZE, an I/O error), Damaged when it is not a regular
+    // file (a link, a FIFO, a device) or does not decrypt, decompress or parse; the table is
+    // then unchanged too.
     template <SaveRecordType T>
     bool Load(const std::string& key);
+    // True after a Load of the key failed because the file could not be read; Save then refuses
+    // the key until a later Load reads it or finds no file.
+    bool IsKeptUnread(const std::string& key) const;
 
     // The path of the key's file; std::invalid_argument for a key that cannot be a file name
     // (empty, a path separator, "..", NUL).
@@ -89,13 +97,16 @@ class DataReaderWriter : public engine::Component {
     const Entry* Find(const std::string& key) const;
     void Put(Entry entry);
     Entry* FindMutable(const std::string& key) { return const_cast<Entry*>(Find(key)); }
+    // Removes what a save killed half-way left in the folder.
+    void RemoveLeftoverTemporaryFiles() const;
     // The file's decoded text, or nothing when there is no file.
-    std::optional<std::string> ReadRecordText(const std::string& path) const;
+    std::optional<std::string> ReadRecordText(const std::string& key, const std::string& path);
     [[noreturn]] static void ThrowDamaged(const std::string& path, const std::exception& e);
     [[noreturn]] static void ThrowWrongType(const std::string& key, const char* stored, const char* wanted);
     static const char* TypeName(const std::type_info& type);
 
     std::vector<Entry> _dataDic;
+    std::vector<std::string> _keptUnread;
     std::string _fullPath;
     engine::FileOps* _fileOps = nullptr;
     static inline engine::Ref<DataReaderWriter> s_instance;
@@ -121,7 +132,7 @@ std::shared_ptr<T> DataReaderWriter::Get(const std::string& key) const {
 template <SaveRecordType T>
 bool DataReaderWriter::Load(const std::string& key) {
     const std::string path = FilePath(key);
-    std::optional<std::string> text = ReadRecordText(path);
+    std::optional<std::string> text = ReadRecordText(key, path);
     if (!text) return false;
     std::shared_ptr<T> record;
     try {

@@ -1,6 +1,11 @@
 #include "save/data_manager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "platform/services/file_io.h"
 
 #include "game/define_set.h"
 #include "save_test_support.h"
@@ -27,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 using Access = DataManagerTestAccess;
+using engine::TemporaryPathFor;
 
 // The splash scene's persistence object: the store first, then the owner.
 const char* kPersistenceScene = R"({"objects": [
@@ -169,15 +175,87 @@ TEST_F(DataManagerTest, ADamagedFileIsKeptAsideAndAFreshRecordStartsTheGame) {
     }
 }
 
-TEST_F(DataManagerTest, AFileThatCannotBeReadIsLeftAloneAndRaised) {
-    fs::create_directories(File());  // in the way, but not a damaged save
+TEST_F(DataManagerTest, LinksFifosAndDeeplyNestedRecordsAreDamagedAndKeptAside) {
+    const fs::path outside = dir.path() / "elsewhere.dat";
+    const std::string outsideSave = EncodeSaveText("{\"version\":1,\"firstLogin\":true}");
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        // 224 bytes on disk that once crashed every start.
+        {"deep JSON", [&] { WriteBytes(File(), EncodeSaveText("{\"x\":" + std::string(87500, '[') + std::string(87500, ']') + ",\"v\":1}")); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0); }},
+        {"a link to a file outside", [&] { fs::create_symlink(outside, File()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path() / "SaveData");
+        fs::create_directories(File().parent_path());
+        WriteBytes(outside, outsideSave);
+        c.plant();
+        const auto planted = fs::symlink_status(File()).type();
+        auto w = Start();
+        ASSERT_EQ(w->log().Errors().size(), 1u);
+        EXPECT_NE(w->log().Errors()[0].find("is damaged ("), std::string::npos) << w->log().Errors()[0];
+        EXPECT_EQ(w->log().Infos(), std::vector<std::string>{"[DB]:InitMainData:Create"});
+        EXPECT_FALSE(DataManager::Instance()->IsFirstLogin()) << "nothing was read through the link";
+        EXPECT_EQ(fs::symlink_status(File().string() + ".damaged").type(), planted) << "kept aside as it was";
+        EXPECT_EQ(DecodeSaveFile(File()), "{\"version\":1,\"firstLogin\":false}");
+        EXPECT_EQ(ReadText(outside), outsideSave);
+    }
+}
+
+TEST_F(DataManagerTest, AFileThatCannotBeReadIsReportedOnceAndNeverOverwritten) {
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* reason;
+    } cases[] = {
+        {"a folder in its place", [&] { fs::create_directories(File()); }, "Is a directory"},
+        {"over the size cap",
+         [&] {
+             WriteBytes(File(), "");
+             fs::resize_file(File(), DataReaderWriter::MAX_FILE_SIZE + 1);
+         },
+         "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path() / "SaveData");
+        c.plant();
+        const auto before = fs::symlink_status(File()).type();
+        auto w = Start();
+        ASSERT_EQ(w->log().Errors().size(), 1u);
+        const std::string line = w->log().Errors()[0];
+        for (const std::string& part : {File().string(), std::string("cannot be read"), std::string(c.reason),
+                                       std::string("Fix or move the file away and start again")})
+            EXPECT_NE(line.find(part), std::string::npos) << line;
+        DataManager& m = *DataManager::Instance();
+        EXPECT_FALSE(m.IsFirstLogin()) << "the game plays on a new record";
+        m.SetFirstLogin();
+        EXPECT_FALSE(m.SaveMainData());
+        EXPECT_FALSE(m.SaveMainDataWithStore());
+        EXPECT_THROW(DataReaderWriter::Instance()->Save(DataManager::MAIN_DATA_KEY), SaveDataError);
+        w->Step();
+        EXPECT_EQ(w->log().Errors().size(), 1u) << "reported once";
+        EXPECT_EQ(fs::symlink_status(File()).type(), before);
+        EXPECT_FALSE(fs::exists(File().string() + ".damaged"));
+        if (fs::is_regular_file(File())) {
+            EXPECT_EQ(fs::file_size(File()), DataReaderWriter::MAX_FILE_SIZE + 1);
+        }
+    }
+}
+
+TEST_F(DataManagerTest, ATemporaryFileLeftByAKilledSaveIsRemovedAtTheNextStart) {
+    Start();
+    WriteBytes(TemporaryPathFor(File()), "half a save");
+    WriteBytes(dir.path() / "SaveData" / "Other.dat.tmp", "another half");
+    WriteBytes(dir.path() / "SaveData" / "notes.tmp", "not ours");
     auto w = Start();
-    ASSERT_EQ(w->log().Errors().size(), 1u);
-    EXPECT_NE(w->log().Errors()[0].find("Exception in DataManager.OnCreate"), std::string::npos);
-    EXPECT_TRUE(fs::is_directory(File()));
-    EXPECT_FALSE(fs::exists(File().string() + ".damaged"));
-    ASSERT_NE(DataManager::Instance(), nullptr) << "the owner is set, its record is not";
-    EXPECT_THROW(DataManager::Instance()->IsFirstLogin(), std::logic_error);
+    EXPECT_EQ(w->log().Infos(), LoadBlock(false));
+    EXPECT_FALSE(fs::exists(TemporaryPathFor(File())));
+    EXPECT_FALSE(fs::exists(dir.path() / "SaveData" / "Other.dat.tmp"));
+    EXPECT_TRUE(fs::exists(dir.path() / "SaveData" / "notes.tmp"));
 }
 
 TEST_F(DataManagerTest, WithoutAStoreTheOwnerSaysWhatIsMissing) {

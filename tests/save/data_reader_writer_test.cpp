@@ -188,7 +188,36 @@ TEST_F(DataReaderWriterTest, DamagedFilesRaiseAndLeaveTheTableAsItWas) {
     }
 }
 
-TEST_F(DataReaderWriterTest, UnreadableFilesRaiseAsInputOutputErrors) {
+// Fails every read with EIO, as a failing disk does.
+class FailingReads : public engine::FileOps {
+  public:
+    long Read(int, void*, std::size_t) override {
+        errno = EIO;
+        return -1;
+    }
+};
+
+TEST_F(DataReaderWriterTest, UnreadableFilesRaiseAsInputOutputErrorsAndAreNotOverwritten) {
+    store->Store("MainData", Player(1));
+    store->Save("MainData");
+    const std::string saved = ReadText(FileOf("MainData"));
+    FailingReads ops;
+    store->UseFileOps(&ops);
+    try {
+        store->Load<PlayerRecord>("MainData");
+        ADD_FAILURE() << "no error";
+    } catch (const SaveDataError& e) {
+        EXPECT_EQ(e.kind(), SaveDataError::Kind::Io);
+        EXPECT_NE(e.reason().find("Input/output error"), std::string::npos) << e.reason();
+    }
+    store->UseFileOps(nullptr);
+    EXPECT_TRUE(store->IsKeptUnread("MainData"));
+    EXPECT_THROW(store->Save("MainData"), SaveDataError) << "a file we could not read may hold more progress";
+    EXPECT_EQ(ReadText(FileOf("MainData")), saved);
+    EXPECT_TRUE(store->Load<PlayerRecord>("MainData")) << "readable again";
+    EXPECT_TRUE(store->Save("MainData"));
+
+    fs::remove(FileOf("MainData"));
     fs::create_directories(FileOf("MainData"));
     try {
         store->Load<PlayerRecord>("MainData");

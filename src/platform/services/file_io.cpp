@@ -15,8 +15,20 @@ FileError::FileError(const std::string& operation, const std::filesystem::path& 
       _path(path),
       _errorNumber(errorNumber) {}
 
+FileError::FileError(const std::string& operation, const std::filesystem::path& path, int errorNumber,
+                     const std::string& reason)
+    : std::runtime_error(operation + " '" + path.string() + "' failed: " + reason),
+      _path(path),
+      _errorNumber(errorNumber) {}
+
 int FileOps::Open(const char* path, int flags, unsigned mode) {
     return ::open(path, flags, mode);
+}
+int FileOps::Fstat(int fd, struct stat* st) {
+    return ::fstat(fd, st);
+}
+long FileOps::Read(int fd, void* data, std::size_t size) {
+    return ::read(fd, data, size);
 }
 long FileOps::Write(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, size);
@@ -68,7 +80,14 @@ void SyncFolder(const std::filesystem::path& folder) {
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          FileOps& ops) {
     const std::filesystem::path tmp = TemporaryPathFor(path);
-    int fd = ops.Open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Created new and not through a link: whatever is left at the temporary path (a write
+    // killed half-way, or a link planted to send our bytes elsewhere) is removed, not reused.
+    constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ops.Open(tmp.c_str(), kCreate, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        if (ops.Unlink(tmp.c_str()) != 0) throw FileError("removing the old temporary file", tmp, errno);
+        fd = ops.Open(tmp.c_str(), kCreate, 0644);
+    }
     if (fd < 0) throw FileError("creating", tmp, errno);
 
     // On any failure: close, remove the temporary file, keep the old one.
@@ -98,30 +117,47 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
-                                                       std::size_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                                                       std::size_t maxBytes, Links links, FileOps& ops) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer (it is refused below anyway).
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::Refuse ? O_NOFOLLOW : 0);
+    int fd = ops.Open(path.c_str(), flags, 0);
     if (fd < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        throw FileError("opening", path, errno);
+        const int error = errno;
+        if (error == ENOENT) return std::nullopt;
+        struct stat st {};
+        if (error == ELOOP && links == Links::Refuse && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            throw NotAFileError("reading", path, error, "it is a symbolic link, not a regular file");
+        throw FileError("opening", path, error);
     }
     struct Closer {
+        FileOps& ops;
         int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+        ~Closer() { ops.Close(fd); }
+    } closer{ops, fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0) throw FileError("reading", path, errno);
-    if (!S_ISREG(st.st_mode)) throw FileError("reading", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    if (static_cast<unsigned long long>(st.st_size) > maxBytes) throw FileError("reading", path, EFBIG);
+    if (ops.Fstat(fd, &st) != 0) throw FileError("reading", path, errno);
+    if (S_ISDIR(st.st_mode)) throw FileError("reading", path, EISDIR);
+    if (!S_ISREG(st.st_mode)) {
+        const char* what = S_ISFIFO(st.st_mode)   ? "a FIFO"
+                           : S_ISSOCK(st.st_mode) ? "a socket"
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                         : "something";
+        throw NotAFileError("reading", path, EINVAL, std::string("it is ") + what + ", not a regular file");
+    }
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes)
+        throw FileError("reading", path, EFBIG,
+                        "it is larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(st.st_size) +
+                            ")");
 
     std::vector<std::uint8_t> data(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     while (done < data.size()) {
-        ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        long n = ops.Read(fd, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw FileError("reading", path, errno);
         }
-        if (n == 0) throw FileError("reading", path, EIO);  // shrank while we read it
+        if (n == 0) throw FileError("reading", path, EIO, "it shrank while it was read");
         done += static_cast<std::size_t>(n);
     }
     return data;

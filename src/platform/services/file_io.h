@@ -1,10 +1,14 @@
-// Whole-file reads and crash-safe whole-file writes for small data files (save records).
+// Whole-file reads and crash-safe whole-file writes for small data files (save records, scenes).
 //
 // WriteFileAtomically writes "<path>.tmp" in the same folder, flushes it to disk, then renames
 // it over <path>: a reader (or the next run after a crash or a kill) finds either the old file
-// or the new one, never a mix. The system calls go through FileOps so that tests can make any
-// step fail or stop the process there.
+// or the new one, never a mix. The temporary file is created new, never through a link someone
+// left in its place. ReadWholeFile never blocks on a FIFO or a device: it opens without
+// waiting and reads regular files only. The system calls go through FileOps so that tests can
+// make any step fail or stop the process there.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +25,9 @@ namespace engine {
 class FileError : public std::runtime_error {
   public:
     FileError(const std::string& operation, const std::filesystem::path& path, int errorNumber);
+    // With a reason of our own instead of the system's text for errorNumber.
+    FileError(const std::string& operation, const std::filesystem::path& path, int errorNumber,
+              const std::string& reason);
     const std::filesystem::path& path() const { return _path; }
     int errorNumber() const { return _errorNumber; }
 
@@ -29,12 +36,21 @@ class FileError : public std::runtime_error {
     int _errorNumber;
 };
 
-// The system calls the atomic write makes, in the order it makes them. Each returns what the
+// Something other than a regular file where one is expected: a FIFO, a socket, a device, or a
+// symbolic link where links are not followed. (A folder is a plain FileError, EISDIR.)
+class NotAFileError : public FileError {
+  public:
+    using FileError::FileError;
+};
+
+// The system calls the atomic write and the whole-file read make. Each returns what the
 // POSIX call returns and leaves errno set on failure.
 class FileOps {
   public:
     virtual ~FileOps() = default;
     virtual int Open(const char* path, int flags, unsigned mode);
+    virtual int Fstat(int fd, struct stat* st);
+    virtual long Read(int fd, void* data, std::size_t size);
     virtual long Write(int fd, const void* data, std::size_t size);
     virtual int Fsync(int fd);
     virtual int Close(int fd);
@@ -54,9 +70,14 @@ void CreateFolders(const std::filesystem::path& folder);
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          FileOps& ops = SystemFileOps());
 
-// The whole content of a regular file, or nothing when no file exists at `path`.
-// Throws FileError when it cannot be read, is not a regular file, or is larger than maxBytes.
+enum class Links { Follow, Refuse };
+
+// The whole content of a regular file, or nothing when no file exists at `path`. Throws
+// NotAFileError for a FIFO, socket or device (or a link, with Links::Refuse), and FileError
+// when it cannot be read (the system's reason), is a folder (EISDIR) or is larger than
+// maxBytes (EFBIG).
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
-                                                       std::size_t maxBytes);
+                                                       std::size_t maxBytes, Links links = Links::Follow,
+                                                       FileOps& ops = SystemFileOps());
 
 }  // namespace engine
