@@ -27,6 +27,12 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
             return args[++i];
         };
+        // A path option given as "" would silently mean the current folder.
+        auto path = [&]() -> const std::string& {
+            const std::string& v = value();
+            if (v.empty()) throw std::invalid_argument(a + " needs a path, got an empty one");
+            return v;
+        };
         if (a == "--headless") o.headless = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--autoplay") o.autoplay = true;
@@ -34,6 +40,11 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
             o.scene = value();
             if (o.scene.empty() || o.scene.find('/') != std::string::npos || o.scene.find("..") != std::string::npos)
                 throw std::invalid_argument("--scene needs a scene name, got '" + o.scene + "'");
+            // NAME.json must fit in one file name.
+            if (o.scene.size() > kMaxSceneNameLength)
+                throw std::invalid_argument("--scene needs a scene name of at most " +
+                                            std::to_string(kMaxSceneNameLength) + " characters, got " +
+                                            std::to_string(o.scene.size()));
         } else if (a == "--seconds") {
             double s = ParseNumber<double>(a, value());
             if (!(s >= 0) || !std::isfinite(s)) throw std::invalid_argument("--seconds must be 0 or more");
@@ -44,11 +55,11 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             o.seed = ParseNumber<std::uint64_t>(a, value());
         } else if (a == "--data-dir") {
-            o.dataDir = value();
+            o.dataDir = path();
         } else if (a == "--assets") {
-            o.assetDir = value();
+            o.assetDir = path();
         } else if (a == "--screenshot") {
-            o.screenshot = value();
+            o.screenshot = path();
         } else if (a == "--size") {
             const std::string& v = value();
             auto x = v.find('x');

@@ -2,6 +2,7 @@
 //   pourpaw [--headless] [--scene NAME] [--seconds S] [--fps N] [--seed N] [--data-dir DIR]
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct Options {
     bool autoplay = false;
     bool help = false;
 };
+
+// The longest --scene NAME: NAME.json is one file name (at most 255 bytes).
+inline constexpr std::size_t kMaxSceneNameLength = 250;
 
 // Parses argv; throws std::invalid_argument with a one-line reason on bad arguments.
 Options ParseCommandLine(const std::vector<std::string>& args);

@@ -22,7 +22,9 @@ TEST(CommandLineTest, ParsesOptionsAndRejectsBadOnes) {
     EXPECT_EQ(ParseCommandLine({}).scene, "Splash");
     const std::vector<std::vector<std::string>> bad = {
         {"--fps", "0"}, {"--fps", "abc"}, {"--seconds", "-1"}, {"--scene"}, {"--scene", "../etc"}, {"--bogus"},
+        {"--data-dir", ""}, {"--assets", ""}, {"--screenshot", ""}, {"--scene", std::string(251, 's')},
     };
+    EXPECT_EQ(ParseCommandLine({"--scene", std::string(250, 's')}).scene.size(), 250u);
     for (const auto& args : bad) EXPECT_THROW(ParseCommandLine(args), std::invalid_argument) << args[0];
 }
 
@@ -47,6 +49,10 @@ TEST(ProgramTest, HeadlessDemoRunsAndLogsAndBadInputFailsWithAReason) {
     EXPECT_NE(out.find("no such scene file"), std::string::npos) << out;
     EXPECT_EQ(RunPourpaw("--fps nope", out), 2);
     EXPECT_NE(out.find("--fps needs a number"), std::string::npos) << out;
+    EXPECT_EQ(RunPourpaw("--headless --seconds 1 --scene " + std::string(300, 's'), out), 2) << out;
+    EXPECT_NE(out.find("at most 250 characters"), std::string::npos) << out;
+    EXPECT_EQ(RunPourpaw("--headless --seconds 1 --data-dir ''", out), 2) << out;
+    EXPECT_NE(out.find("--data-dir needs a path"), std::string::npos) << out;
     EXPECT_EQ(RunPourpaw("--help", out), 0);
     EXPECT_NE(out.find("--headless"), std::string::npos);
 }
