@@ -16,6 +16,17 @@ FluidBlueprint FluidBlueprint::Sample(const std::string& shape, Vector3 size, fl
     if (!box && !sphere && !ellipsoid)
         throw std::invalid_argument("unknown blob shape '" + shape + "' (sphere, ellipsoid or box)");
     Vector3 radii = sphere ? Vector3{size.x, size.x, size.x} : (box ? size * 0.5f : size);
+    // Counted in double first, so that a huge size or a tiny spacing is refused before the
+    // float count below could overflow an int.
+    double cells[3];
+    for (int a = 0; a < 3; ++a) {
+        const double perRadius = static_cast<double>(radii[a]) / static_cast<double>(spacing);
+        cells[a] = box ? std::max(1.0, std::floor(2 * perRadius + 1e-4)) : 2 * std::floor(perRadius + 1e-4) + 1;
+    }
+    if (!(cells[0] * cells[1] * cells[2] <= static_cast<double>(kMaxParticles)))
+        throw std::invalid_argument("a blob of size (" + ToString(size.x) + ", " + ToString(size.y) + ", " +
+                                    ToString(size.z) + ") at particle spacing " + ToString(spacing) +
+                                    " would hold more than " + std::to_string(kMaxParticles) + " particles");
     // A lattice centred on the origin; a box takes whole cells inside its extent.
     int n[3];
     float start[3];
@@ -29,10 +40,6 @@ FluidBlueprint FluidBlueprint::Sample(const std::string& shape, Vector3 size, fl
             start[a] = -spacing * static_cast<float>(half);
         }
     }
-    constexpr long kMaxParticles = 1 << 20;
-    if (static_cast<long>(n[0]) * n[1] * n[2] > kMaxParticles)
-        throw std::invalid_argument("blob would hold more than " + std::to_string(kMaxParticles) +
-                                    " particles");
     FluidBlueprint bp;
     for (int k = 0; k < n[2]; ++k)
         for (int j = 0; j < n[1]; ++j)

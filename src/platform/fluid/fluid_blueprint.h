@@ -12,8 +12,12 @@ namespace engine {
 struct FluidBlueprint {
     std::vector<Vector3> positions;
 
+    // The most particles one blob may hold (the cat has about a thousand).
+    static constexpr long kMaxParticles = 1 << 20;
+
     // shape "sphere" (size.x is the radius), "ellipsoid" (size = the three radii) or "box"
-    // (size = full edge lengths). Throws std::invalid_argument naming the bad value.
+    // (size = full edge lengths). Throws std::invalid_argument naming the bad value, and when
+    // the lattice would hold more than kMaxParticles.
     static FluidBlueprint Sample(const std::string& shape, Vector3 size, float spacing);
 };
 
