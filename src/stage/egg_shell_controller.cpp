@@ -18,6 +18,12 @@ void EggShellController::Describe(TypeBuilder<EggShellController>& t) {
 }
 
 void EggShellController::OnCreate() {
+    FindParts();
+}
+
+// Again before each use: with a part missing, OnCreate raised and the transforms are unset,
+// and the calls must raise the same clear error rather than use them.
+void EggShellController::FindParts() {
     SceneContent::Require(this, _eggShellBase, "_eggShellBase");
     SceneContent::Require(this, _eggShellLeft, "_eggShellLeft");
     SceneContent::Require(this, _eggShellRight, "_eggShellRight");
@@ -27,6 +33,7 @@ void EggShellController::OnCreate() {
 }
 
 void EggShellController::SetInitPos(Vector3 startFieldPos) {
+    FindParts();
     _transEggShellBase->SetLocalPosition(startFieldPos + START_POS_DIFF);
     _transEggShellLeft->SetLocalEulerAngles({0, 0, 0});
     _transEggShelRight->SetLocalEulerAngles({0, 0, 0});
@@ -34,6 +41,7 @@ void EggShellController::SetInitPos(Vector3 startFieldPos) {
 }
 
 void EggShellController::StartCrackEgg() {
+    FindParts();
     Tweens::LocalRotate(_transEggShellLeft, {0, 40, 0}, 1, RotateMode::FastBeyond360);
     Tweens::LocalRotate(_transEggShelRight, {0, -40, 0}, 1, RotateMode::FastBeyond360).OnComplete([this] {
         MoveToEggUpper();
@@ -41,6 +49,7 @@ void EggShellController::StartCrackEgg() {
 }
 
 void EggShellController::MoveToEggUpper() {
+    FindParts();
     Tweens::LocalMoveY(_transEggShellBase, 17, 1).SetDelay(0.3f).OnComplete([this] {
         _eggShellBase->SetActive(false);
     });

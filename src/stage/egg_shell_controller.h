@@ -28,6 +28,8 @@ class EggShellController : public engine::Component {
     void OnCreate() override;
 
   private:
+    void FindParts();  // throws std::logic_error naming a part the scene did not set
+
     engine::GameObject* _eggShellBase = nullptr;
     engine::GameObject* _eggShellLeft = nullptr;
     engine::GameObject* _eggShellRight = nullptr;
