@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/json_parse.h"
+#include "platform/services/file_io.h"
 
 namespace engine {
 
@@ -191,15 +195,20 @@ SoundBank SoundBank::Parse(const json& recipe, const std::string& where) {
 }
 
 SoundBank SoundBank::Load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error(file.string() + ": cannot open the sound recipe");
-    json recipe;
+    constexpr std::size_t kMaxRecipeBytes = 1u << 20;
+    std::optional<std::vector<std::uint8_t>> bytes;
     try {
-        in >> recipe;
-    } catch (const json::parse_error& e) {
-        throw std::runtime_error(file.string() + ": " + e.what());
+        bytes = ReadWholeFile(file, kMaxRecipeBytes);
+    } catch (const FileError& e) {
+        throw std::runtime_error(std::string("cannot read the sound recipe: ") + e.what());
     }
-    return Parse(recipe, file.string());
+    if (!bytes) throw std::runtime_error(file.string() + ": cannot open the sound recipe");
+    try {
+        const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        return Parse(json(ParseJson(text, file.string())), file.string());
+    } catch (const JsonParseError& e) {
+        throw std::runtime_error(e.what());
+    }
 }
 
 const SoundClip* SoundBank::Find(std::string_view name) const {
