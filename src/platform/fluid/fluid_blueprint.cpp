@@ -26,7 +26,7 @@ FluidBlueprint FluidBlueprint::Sample(const std::string& shape, Vector3 size, fl
     if (!(cells[0] * cells[1] * cells[2] <= static_cast<double>(kMaxParticles)))
         throw std::invalid_argument("a blob of size (" + ToString(size.x) + ", " + ToString(size.y) + ", " +
                                     ToString(size.z) + ") at particle spacing " + ToString(spacing) +
-                                    " would hold more than " + std::to_string(kMaxParticles) + " particles");
+                                    " would sample more than " + std::to_string(kMaxParticles) + " lattice points (the cap on particles per blob)");
     // A lattice centred on the origin; a box takes whole cells inside its extent.
     int n[3];
     float start[3];

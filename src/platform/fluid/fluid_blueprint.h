@@ -12,8 +12,9 @@ namespace engine {
 struct FluidBlueprint {
     std::vector<Vector3> positions;
 
-    // The most particles one blob may hold (the cat has about a thousand).
-    static constexpr long kMaxParticles = 1 << 20;
+    // The most lattice points (so particles) one blob may have: the cat has about a thousand,
+    // and a blob this large already takes seconds to build and step.
+    static constexpr long kMaxParticles = 1 << 17;
 
     // shape "sphere" (size.x is the radius), "ellipsoid" (size = the three radii) or "box"
     // (size = full edge lengths). Throws std::invalid_argument naming the bad value, and when

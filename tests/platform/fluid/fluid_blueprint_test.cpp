@@ -18,17 +18,17 @@ TEST(FluidBlueprintTest, ABlobPastTheParticleCapIsRefusedBeforeItIsCounted) {
         {"sphere", {1e30f, 1e30f, 1e30f}, 0.095f},
         {"box", {0.6f, 0.6f, 0.6f}, 1e-30f},
         {"ellipsoid", {3e38f, 0.1f, 0.1f}, 0.095f},
-        {"box", {110.0f, 110.0f, 0.095f}, 0.1f},  // just over the cap
+        {"box", {36.3f, 36.3f, 0.095f}, 0.1f},  // 363 x 363 = 131,769: just over the cap
     };
     for (const Case& c : cases) {
         try {
             FluidBlueprint::Sample(c.shape, c.size, c.spacing);
             ADD_FAILURE() << c.shape << " at spacing " << c.spacing << " was sampled";
         } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find("more than 1048576 particles"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("more than 131072 lattice points"), std::string::npos) << e.what();
         }
     }
-    EXPECT_EQ(FluidBlueprint::Sample("box", {102.4f, 102.4f, 0.1f}, 0.1f).positions.size(), 1024u * 1024u)
+    EXPECT_EQ(FluidBlueprint::Sample("box", {51.25f, 25.65f, 0.1f}, 0.1f).positions.size(), 512u * 256u)
         << "the cap itself is allowed";
 }
 
