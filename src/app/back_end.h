@@ -10,9 +10,13 @@
 
 namespace pourpaw {
 
+class ReplayPlayer;
+
 class BackEnd {
 public:
     virtual ~BackEnd() = default;
+    // A replay being played (null when live), for its speed, pause and steps.
+    virtual void SetReplayPlayer(ReplayPlayer* player) { _replay = player; }
     // Opens what the back end needs (window, GL context). 0 to go on, else the exit code
     // (the reason is on stderr).
     virtual int Start(engine::Engine& engine, const Options& options) = 0;
@@ -20,6 +24,9 @@ public:
     virtual bool Frame(engine::Engine& engine) = 0;
     // Closes what Start opened; returns the exit code.
     virtual int Stop(engine::Engine& engine) = 0;
+
+protected:
+    ReplayPlayer* _replay = nullptr;
 };
 
 // No window, no GL: fixed frame rate, as fast as the machine goes.

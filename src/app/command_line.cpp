@@ -60,6 +60,13 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
             o.assetDir = path();
         } else if (a == "--screenshot") {
             o.screenshot = path();
+        } else if (a == "--replay") {
+            o.replay = path();
+        } else if (a == "--record") {
+            o.record = path();
+        } else if (a == "--speed") {
+            o.speed = ParseNumber<int>(a, value());
+            if (o.speed != 1 && o.speed != 2 && o.speed != 4) throw std::invalid_argument("--speed must be 1, 2 or 4");
         } else if (a == "--size") {
             const std::string& v = value();
             auto x = v.find('x');
@@ -72,6 +79,8 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
             throw std::invalid_argument("unknown option '" + a + "' (see --help)");
         }
     }
+    if (o.replay && o.autoplay) throw std::invalid_argument("--replay plays a recorded run; drop --autoplay");
+    if (o.replay && o.record) throw std::invalid_argument("--replay and --record do not go together");
     return o;
 }
 
@@ -87,6 +96,10 @@ std::string HelpText() {
            "  --size WxH        window size, or the headless screen size (default 450x800)\n"
            "  --screenshot FILE write the last frame to FILE (PNG; window only)\n"
            "  --autoplay        let the automatic player play\n"
+           "  --record FILE     write the run's replay to FILE at the end\n"
+           "  --replay FILE     play a replay (its seed, scene and screen size replace the options');\n"
+           "                    in the window 1/2/4 set the speed, space pauses, → steps\n"
+           "  --speed N         replay speed in the window: 1, 2 or 4 (default 1)\n"
            "  --help            this text\n";
 }
 

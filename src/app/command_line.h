@@ -21,6 +21,9 @@ struct Options {
     std::optional<std::string> screenshot;  // write the last frame to this PNG (window only)
     int width = 450, height = 800;          // window size, or the headless screen size
     bool autoplay = false;
+    std::optional<std::string> record;  // write the run's replay here at the end
+    std::optional<std::string> replay;  // play this replay instead of live input
+    int speed = 1;                      // replay speed in the window
     bool help = false;
 };
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "replay/replay_player.h"
+
 namespace pourpaw {
 
 int HeadlessBackEnd::Start(engine::Engine& engine, const Options& options) {
@@ -17,6 +19,7 @@ int HeadlessBackEnd::Start(engine::Engine& engine, const Options& options) {
 
 bool HeadlessBackEnd::Frame(engine::Engine& engine) {
     if (_frames >= 0 && _done >= _frames) return false;
+    if (_replay && _replay->ended()) return false;  // an empty replay, or one run to its end
     engine.Frame(_dt);
     ++_done;
     return !engine.quitRequested();

@@ -5,6 +5,8 @@
 
 #include "app/back_end.h"
 #include "platform/engine.h"
+#include "replay/replay_player.h"
+#include "replay/replay_recorder.h"
 
 namespace pourpaw {
 
@@ -24,6 +26,24 @@ std::optional<int> Program::Start(const std::vector<std::string>& args) {
     if (_options.help) {
         std::fputs(HelpText().c_str(), stdout);
         return 0;
+    }
+    if (_options.replay) {
+        // The replay says how the run began; a damaged or foreign file ends here.
+        try {
+            ReplayFile file = ReplayFile::Load(*_options.replay);
+            _options.seed = file.seed;
+            _options.scene = file.scene;
+            if (!file.changes.empty()) {
+                _options.width = file.changes.front().input.width;
+                _options.height = file.changes.front().input.height;
+            }
+            _options.seconds.reset();
+            _player = std::make_unique<ReplayPlayer>(std::move(file), _options.headless);
+            _player->SetSpeed(_options.speed);
+        } catch (const ReplayError& e) {
+            std::fprintf(stderr, "pourpaw: %s\n", e.what());
+            return 2;
+        }
     }
     if (!_options.headless) {
         _backEnd = MakeWindowBackEnd();
@@ -46,6 +66,12 @@ std::optional<int> Program::Start(const std::vector<std::string>& args) {
     if (_options.assetDir) engine.assetDir = *_options.assetDir;
     engine.screen().width = _options.width;
     engine.screen().height = _options.height;
+    if (_player) {
+        engine.SetFrameFilter(_player.get());
+    } else {
+        _recorder = std::make_unique<ReplayRecorder>(_options.seed, _options.scene);
+        engine.SetFrameFilter(_recorder.get());
+    }
     RunStartupHooks(engine, _options);
     try {
         engine.LoadSceneNow(_options.scene);
@@ -53,6 +79,7 @@ std::optional<int> Program::Start(const std::vector<std::string>& args) {
         std::fprintf(stderr, "pourpaw: %s\n", e.what());
         return 1;
     }
+    _backEnd->SetReplayPlayer(_player.get());
     if (int code = _backEnd->Start(engine, _options); code != 0) {
         _backEnd.reset();
         return code;
@@ -66,8 +93,16 @@ bool Program::Frame() { return _running && _backEnd->Frame(*_engine); }
 int Program::Stop() {
     if (!_running) return 0;
     _running = false;
-    const int code = _backEnd->Stop(*_engine);
+    int code = _backEnd->Stop(*_engine);
     _backEnd.reset();
+    if (_recorder && _options.record) {
+        try {
+            _recorder->Snapshot().Save(*_options.record);
+        } catch (const ReplayError& e) {
+            std::fprintf(stderr, "pourpaw: %s\n", e.what());
+            if (code == 0) code = 1;
+        }
+    }
     _engine.reset();
     return code;
 }

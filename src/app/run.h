@@ -17,6 +17,8 @@ class Engine;
 namespace pourpaw {
 
 class BackEnd;
+class ReplayPlayer;
+class ReplayRecorder;
 
 class Program {
 public:
@@ -40,6 +42,8 @@ private:
     Options _options;
     std::unique_ptr<engine::Engine> _engine;  // on the heap: a browser frame outlives Start's stack
     std::unique_ptr<BackEnd> _backEnd;
+    std::unique_ptr<ReplayRecorder> _recorder;  // every live run is recorded (attempts are kept from it)
+    std::unique_ptr<ReplayPlayer> _player;      // with --replay
     bool _running = false;
 };
 

@@ -521,7 +521,8 @@ Vector3 AutoPlayer::GravityForTilt(float roll, float pitch, float baseY) {
 }
 
 void AutoPlayer::WriteGravity(float roll, float pitch) {
-    Engine::Get().input().gravity = GravityForTilt(roll, pitch, _fc ? _fc->baseGyro().y : 0.0f);
+    _gravityOut = GravityForTilt(roll, pitch, _fc ? _fc->baseGyro().y : 0.0f);
+    _gravityWritten = true;
 }
 
 // --- the finger and the buttons ---------------------------------------------------------------
@@ -585,8 +586,18 @@ void AutoPlayer::ReleaseFinger() {
     }
 }
 
+void AutoPlayer::OnCreate() { Engine::Get().AddInputDevice(this); }
+void AutoPlayer::OnDestroy() { Engine::Get().RemoveInputDevice(this); }
+
+void AutoPlayer::WriteInput(InputState& input) {
+    if (_touchWritten) input.touches = _touchOut;
+    if (_gravityWritten) input.gravity = _gravityOut;
+    _touchWritten = _gravityWritten = false;
+}
+
 void AutoPlayer::WriteTouch(Vector2 p, TouchPhase phase) {
-    auto& touches = Engine::Get().input().touches;
+    auto& touches = _touchOut;
+    _touchWritten = true;
     Touch t;
     t.fingerId = 0;
     t.deltaPosition = touches.empty() || phase == TouchPhase::Began ? Vector2::zero() : p - touches[0].position;
@@ -595,7 +606,10 @@ void AutoPlayer::WriteTouch(Vector2 p, TouchPhase phase) {
     touches.assign(1, t);
 }
 
-void AutoPlayer::ClearTouch() { Engine::Get().input().touches.clear(); }
+void AutoPlayer::ClearTouch() {
+    _touchOut.clear();
+    _touchWritten = true;
+}
 
 // A touch-down point whose drags in every direction stay clear of the interface.
 Vector2 AutoPlayer::ChooseAnchor() const {

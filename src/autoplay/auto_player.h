@@ -18,6 +18,7 @@
 
 #include "autoplay/random_player.h"
 #include "platform/component.h"
+#include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -38,7 +39,7 @@ class GameController;
 class Obstacle;
 class UIController;
 
-class AutoPlayer : public engine::Component {
+class AutoPlayer : public engine::Component, public engine::InputDevice {
 public:
     bool gyroMode = false;      // play with the device tilt instead of swipes
     int fallOnStage = 0;        // the first attempt at this stage steers into its fall (0: never)
@@ -74,7 +75,12 @@ public:
     static void Describe(engine::TypeBuilder<AutoPlayer>& t);
 
 protected:
+    void OnCreate() override;
+    void OnDestroy() override;
     void OnUpdate() override;
+    // What it touched and tilted this frame reaches the game at the start of the next, as a
+    // device's input does.
+    void WriteInput(engine::InputState& input) override;
 
 private:
     struct Route {
@@ -105,6 +111,10 @@ private:
     bool StepTap();  // true while a tap is in progress
     void HoldFinger(int horizontal, int vertical);
     void ReleaseFinger();
+    std::vector<engine::Touch> _touchOut;  // the finger for the next frame
+    bool _touchWritten = false;
+    engine::Vector3 _gravityOut;
+    bool _gravityWritten = false;
     void WriteTouch(engine::Vector2 p, engine::TouchPhase phase);
     void ClearTouch();
     engine::Vector2 ChooseAnchor() const;

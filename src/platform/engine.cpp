@@ -264,6 +264,8 @@ void Engine::StepRoutines() {
 }
 
 void Engine::Frame(float unscaledDelta) {
+    for (InputDevice* device : _inputDevices) device->WriteInput(_input);
+    if (_frameFilter) unscaledDelta = _frameFilter->BeforeFrame(*this, unscaledDelta);
     if (unscaledDelta < 0) unscaledDelta = 0;
     ++_time.frameCount;
     _time.unscaledDeltaTime = unscaledDelta;

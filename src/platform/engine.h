@@ -28,6 +28,8 @@
 
 namespace engine {
 
+class Engine;
+
 struct TimeState {
     float deltaTime = 0;           // scaled; the fixed step length inside a fixed step
     float unscaledDeltaTime = 0;
@@ -48,6 +50,25 @@ public:
     virtual void FixedStep(float dt) = 0;
 };
 enum FixedStepOrder : int { kRigidBodyStep = 100, kFluidStep = 200 };
+
+// Sees each frame's length and input before the frame runs, and may change them: the replay
+// recorder (which rounds the length to its ticks) and the replay player (which puts back what
+// was recorded).
+class FrameFilter {
+public:
+    virtual ~FrameFilter() = default;
+    // Returns the frame length to use.
+    virtual float BeforeFrame(Engine& engine, float unscaledDelta) = 0;
+};
+
+// Writes the input of the coming frame before the frame starts, as a touch screen or a motion
+// sensor does between frames (the automatic player is one): the whole frame then reads the same
+// input, and what a recorder sees is what the game read.
+class InputDevice {
+public:
+    virtual ~InputDevice() = default;
+    virtual void WriteInput(InputState& input) = 0;
+};
 
 struct SceneSettings {
     float fixedStep = 0.02f;
@@ -107,6 +128,13 @@ public:
     void AddFixedStepSystem(FixedStepSystem* system, int order);
     void RemoveFixedStepSystem(FixedStepSystem* system);
 
+    // Input devices are asked in the order they were added, before the frame filter.
+    void AddInputDevice(InputDevice* device) { _inputDevices.push_back(device); }
+    void RemoveInputDevice(InputDevice* device) { std::erase(_inputDevices, device); }
+    // At most one; null to remove. The filter must outlive its use.
+    void SetFrameFilter(FrameFilter* filter) { _frameFilter = filter; }
+    FrameFilter* frameFilter() const { return _frameFilter; }
+
     void Quit() { _quitRequested = true; }
     bool quitRequested() const { return _quitRequested; }
 
@@ -140,6 +168,7 @@ private:
                           const SceneSettings& settings);
     void QueueStart(Component* c) { _startQueue.push_back(c); }
 
+    std::vector<InputDevice*> _inputDevices;  // first, so it outlives the objects' OnDestroy
     TimeState _time;
     Random _random;
     InputState _input;
@@ -158,6 +187,7 @@ private:
     std::string _sceneName;
     SceneSettings _sceneSettings;
     bool _quitRequested = false;
+    FrameFilter* _frameFilter = nullptr;
     Engine* _previous = nullptr;
 };
 

@@ -15,6 +15,7 @@
 
 #include "cat/cat_fluid_controller.h"
 #include "e2e/play_world.h"
+#include "e2e/program_run.h"
 #include "platform/audio/audio_recorder.h"
 #include "platform/fluid/fluid_solver.h"
 #include "platform/type_registry.h"
@@ -240,34 +241,24 @@ TEST(GamePlay, StageOneCanBePlayedWithTheDeviceTilt) {
     EXPECT_TRUE(w.log().Errors().empty()) << w.log().Errors().front();
 }
 
-// The program itself, from the splash: `pourpaw --headless --autoplay --seed S`, its whole
-// output. A process of its own per run, so that nothing a run leaves behind in this process
-// (the social SDK starts once per process) reaches the next.
+// The program from the splash: `pourpaw --headless --autoplay --seed S`, its whole output.
 std::string PlayFromTheSplash(std::uint64_t seed, double seconds) {
     const std::filesystem::path data = std::filesystem::temp_directory_path() /
                                        ("pourpaw_e2e_run_" + std::to_string(::getpid()) + "_" + std::to_string(seed));
     std::filesystem::remove_all(data);
-    const std::string command = std::string("\"") + POURPAW_BINARY + "\" --headless --autoplay --seed " +
-                                std::to_string(seed) + " --seconds " + std::to_string(seconds) + " --data-dir \"" +
-                                data.string() + "\" 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        if (::pclose(p) != 0) out += "\n(exit status not 0)";
-    }
+    const std::string out = test::RunPourpaw("--headless --autoplay --seed " + std::to_string(seed) + " --seconds " +
+                                             std::to_string(seconds) + " --data-dir \"" + data.string() + "\"");
     std::filesystem::remove_all(data);
     return out;
 }
 
 TEST(GamePlayLong, ARunFromTheSplashThroughTwoStagesLogsTheSameForTheSameSeed) {
-    const std::string first = PlayFromTheSplash(7, 210);
+    const std::string first = PlayFromTheSplash(7, 240);
     EXPECT_NE(first.find("[Facebook]Init"), std::string::npos) << "the run did not start at the splash";
     EXPECT_NE(first.find("[AutoPlay] stage 1 cleared"), std::string::npos) << first;
     EXPECT_NE(first.find("[AutoPlay] stage 2 cleared"), std::string::npos) << first;
-    EXPECT_EQ(first.find("(exit status not 0)"), std::string::npos);
-    const std::string second = PlayFromTheSplash(7, 210);
+    EXPECT_EQ(first.find("(exit status"), std::string::npos);
+    const std::string second = PlayFromTheSplash(7, 240);
     EXPECT_EQ(first, second);
 }
 

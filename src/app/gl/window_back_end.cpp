@@ -24,6 +24,7 @@
 #include "app/gl/renderer.h"
 #include "platform/audio/openal_device.h"
 #include "platform/log.h"
+#include "replay/replay_player.h"
 
 namespace pourpaw {
 
@@ -46,6 +47,7 @@ struct WindowState {
     bool iconified = false;
     bool unfocused = false;
     int presses = 0;  // left-button presses since the last frame
+    ReplayPlayer* replay = nullptr;
 };
 
 void OnFocus(GLFWwindow* w, int focused) {
@@ -72,8 +74,32 @@ double DisplayInterval() {
     return 0.95 / (mode && mode->refreshRate > 0 ? mode->refreshRate : 60);
 }
 
+// The window's title tells how a replay plays.
+void ShowReplayState(GLFWwindow* w, const ReplayPlayer& r) {
+    std::string title = "Pourpaw — replay " + std::to_string(r.speed()) + "×";
+    if (r.ended()) title += " (end)";
+    else if (r.skipping()) title += " (skipping to the attempt)";
+    else if (r.paused()) title += " (paused: space plays, → steps)";
+    glfwSetWindowTitle(w, title.c_str());
+}
+
 void OnKey(GLFWwindow* w, int key, int, int action, int) {
     if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, GLFW_TRUE);
+    auto* s = static_cast<WindowState*>(glfwGetWindowUserPointer(w));
+    if (!s->replay || action == GLFW_RELEASE) return;
+    // A replay's controls: 1, 2, 4 set the speed, space pauses, → (or .) steps one frame.
+    switch (key) {
+        case GLFW_KEY_1: s->replay->SetSpeed(1); break;
+        case GLFW_KEY_2: s->replay->SetSpeed(2); break;
+        case GLFW_KEY_4: s->replay->SetSpeed(4); break;
+        case GLFW_KEY_SPACE:
+            if (action == GLFW_PRESS) s->replay->TogglePause();
+            break;
+        case GLFW_KEY_RIGHT:
+        case GLFW_KEY_PERIOD: s->replay->Step(); break;
+        default: return;
+    }
+    ShowReplayState(w, *s->replay);
 }
 
 void OnGlfwError(int code, const char* text) { std::fprintf(stderr, "pourpaw: window: %s (%d)\n", text, code); }
@@ -121,7 +147,9 @@ int WindowBackEnd::Start(engine::Engine& engine, const Options& options) {
         glfwTerminate();
         return 1;
     }
+    _state.replay = _replay;
     glfwSetWindowUserPointer(_window, &_state);
+    if (_replay) ShowReplayState(_window, *_replay);
     glfwSetWindowFocusCallback(_window, OnFocus);
     glfwSetWindowIconifyCallback(_window, OnIconify);
     glfwSetKeyCallback(_window, OnKey);
@@ -205,7 +233,19 @@ bool WindowBackEnd::Frame(engine::Engine& engine) {
     _input.UpdateTilt(engine.input(), tx, ty, static_cast<float>(dt));
 
     Clock::time_point t0 = Clock::now();
-    engine.Frame(static_cast<float>(dt));
+    if (!_replay) {
+        engine.Frame(static_cast<float>(dt));
+    } else {
+        // A replay runs its own frame lengths, as many frames as its speed asks (none while
+        // paused); the run before an attempt goes by as fast as a smooth window allows.
+        const bool skipping = _replay->skipping(), ended = _replay->ended();
+        const int runs = _replay->FramesThisTick();
+        for (int i = 0; i < runs; ++i) {
+            engine.Frame(static_cast<float>(dt));
+            if (skipping && (!_replay->skipping() || Ms(Clock::now() - t0) > 25)) break;
+        }
+        if (skipping != _replay->skipping() || ended != _replay->ended()) ShowReplayState(_window, *_replay);
+    }
     Clock::time_point t1 = Clock::now();
     try {
         _renderer->Draw(engine, _fbw, _fbh);

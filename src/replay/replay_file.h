@@ -1,0 +1,79 @@
+// A replay: what a run needs to be played again exactly — the seed, the first scene, the
+// screen size and, frame by frame, the frame's length and the input the game read (touches,
+// mouse, device gravity). Only frames where something changed are stored. On disk it is GZip
+// over plain text lines; docs/replay.md describes the format.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "save/save_common.h"
+
+namespace pourpaw {
+
+// A file that is not a replay, is damaged, or is of a format this build does not read. The
+// message says what and where ("line 12: ...").
+class ReplayError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Everything of one frame's input that the game can read.
+struct FrameInput {
+    int ticks = 80;  // frame length in ticks of 1/ReplayFile::TICKS_PER_SECOND s
+    int width = 0, height = 0;
+    engine::Vector3 gravity{0, 0, -1};
+    engine::Vector2 mousePosition;
+    int mouseHeld = 0, mouseDown = 0, mouseUp = 0;  // one bit per button
+    std::vector<engine::Touch> touches;
+
+    // Read from / written to the engine's state (ticks aside).
+    static FrameInput From(const engine::InputState& in, const engine::ScreenState& screen);
+    void ApplyTo(engine::InputState& in, engine::ScreenState& screen) const;
+    bool SameInput(const FrameInput& o) const;  // everything but ticks
+};
+
+// One attempt at a stage within the run, for the kept last and best attempts.
+struct ReplayAttempt {
+    int stage = 0;
+    long long firstFrame = 0;  // the frame the player got control
+    std::string outcome;       // "cleared" or "fell"
+    int stars = 0;
+    double seconds = 0;  // game time from control to the outcome
+
+    // Better: cleared over fell, then more stars, then faster.
+    bool BetterThan(const ReplayAttempt& o) const;
+};
+
+struct ReplayFile {
+    static constexpr int VERSION = 1;
+    static constexpr int TICKS_PER_SECOND = 4800;  // 1/60, 1/30, 1/50 s … are whole ticks
+    static constexpr int MAX_TOUCHES = 10;
+    static constexpr long long MAX_FRAMES = 60LL * 60 * 60 * 6;  // six hours at 60 fps
+
+    std::uint64_t seed = 1;
+    std::string scene;
+    std::optional<ReplayAttempt> attempt;
+    long long frames = 0;  // frames the replay runs
+
+    struct Change {
+        long long frame = 0;
+        FrameInput input;
+    };
+    std::vector<Change> changes;  // in frame order; the first is at frame 0
+
+    // The text and the GZip file. Decode throws ReplayError.
+    std::string EncodeText() const;
+    static ReplayFile DecodeText(const std::string& text);
+    Bytes Encode() const;
+    static ReplayFile Decode(const Bytes& bytes);
+
+    void Save(const std::string& path) const;           // throws ReplayError on an I/O failure
+    static ReplayFile Load(const std::string& path);    // throws ReplayError naming the file
+};
+
+}  // namespace pourpaw
