@@ -278,9 +278,9 @@ ReplayFile ReplayFile::DecodeText(const std::string& text) {
     FrameInput current;
     long long frame = 0;
     while (next()) {
-        if (line.empty()) continue;
         LineReader lr(line, number);
         const std::vector<std::string_view> w = Words(line);
+        if (w.empty()) continue;  // a blank line
         const long long gap = lr.Int(w[0], 0, MAX_FRAMES, "frame gap");
         if (r.changes.empty() ? gap != 0 : gap == 0) lr.Fail(r.changes.empty() ? "the first change must be at frame 0" : "two changes at one frame");
         frame += gap;

@@ -104,6 +104,8 @@ TEST(ReplayFileTest, RefusesForeignDamagedAndMalformedFilesWithTheReason) {
         }
     }
     EXPECT_THROW(ReplayFile::Load("/nonexistent/dir/x.replay"), ReplayError);
+    // Blank lines (spaces only, too) between the frames are allowed.
+    EXPECT_EQ(ReplayFile::Decode(Gzip(head + first + "  \n\n3 t0\n")).changes.size(), 2u);
 }
 
 TEST(ReplayFileTest, BetterAttemptsClearThenHaveMoreStarsThenAreFaster) {
