@@ -1,7 +1,8 @@
 // The fluid step with its contact report on a tilted floor with walls and 10 trigger
 // blocks, at 1k / 4k / 16k particles; the 1k body pooled in a closed tray (most particles
 // touch a floor or a wall); the 1k body among many far colliders; and the neighbour search
-// alone. The step benchmarks print where the step's time went, per phase, in ms per step.
+// alone. The step benchmarks print where the step's time went, per phase, in ms per step;
+// the second argument is the size of the solver's worker pool.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/fluid/fluid_actor.h"
 #include "platform/fluid/fluid_solver.h"
 #include "platform/fluid/neighbour_grid.h"
+#include "platform/fluid/worker_pool.h"
 #include "platform/game_object.h"
 #include "platform/physics/box_collider.h"
 
@@ -70,7 +72,14 @@ float RadiusFor(int particles) {
     return particles <= 1000 ? 0.6f : (particles <= 4000 ? 0.95f : 1.5f);
 }
 
+// Sets the shared pool's size for one benchmark, back to 1 after it.
+struct PoolSize {
+    explicit PoolSize(std::int64_t threads) { WorkerPool::SetSharedSize(static_cast<int>(threads)); }
+    ~PoolSize() { WorkerPool::SetSharedSize(1); }
+};
+
 void BM_FluidStepWithContacts(benchmark::State& state) {
+    PoolSize pool(state.range(1));
     BenchWorld w(RadiusFor(static_cast<int>(state.range(0))));
     std::size_t contacts = 0;
     w.solver->AddCollisionListener(
@@ -86,9 +95,14 @@ void BM_FluidStepWithContacts(benchmark::State& state) {
         static_cast<double>(contacts) / static_cast<double>(state.iterations());
     ReportPhases(state, *w.solver);
 }
-BENCHMARK(BM_FluidStepWithContacts)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FluidStepWithContacts)
+    ->ArgsProduct({{1000, 4000, 16000}, {1, 2, 4}})
+    ->ArgNames({"particles", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FluidStepPooledInATray(benchmark::State& state) {
+    PoolSize pool(state.range(0));
     BenchWorld w(RadiusFor(1000), true);
     std::size_t contacts = 0;
     w.solver->AddCollisionListener(
@@ -99,7 +113,7 @@ void BM_FluidStepPooledInATray(benchmark::State& state) {
         static_cast<double>(contacts) / static_cast<double>(state.iterations());
     ReportPhases(state, *w.solver);
 }
-BENCHMARK(BM_FluidStepPooledInATray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FluidStepPooledInATray)->Arg(1)->Arg(4)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The 1k body again, in a stage with 80 more floors and blocks out of its reach (a game
 // stage has floors above and below the cat): the collider passes should hardly notice them.

@@ -52,6 +52,9 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--fps") {
             o.fps = ParseNumber<int>(a, value());
             if (o.fps < 1 || o.fps > 1000) throw std::invalid_argument("--fps must be 1 … 1000");
+        } else if (a == "--threads") {
+            o.threads = ParseNumber<int>(a, value());
+            if (o.threads < 1 || o.threads > 64) throw std::invalid_argument("--threads must be 1 … 64");
         } else if (a == "--seed") {
             o.seed = ParseNumber<std::uint64_t>(a, value());
         } else if (a == "--data-dir") {
@@ -100,6 +103,7 @@ std::string HelpText() {
            "  --replay FILE     play a replay (its seed, scene and screen size replace the options');\n"
            "                    in the window 1/2/4 set the speed, space pauses, → steps\n"
            "  --speed N         replay speed in the window: 1, 2 or 4 (default 1)\n"
+           "  --threads N       threads for the fluid body (default: the machine's, at most 4)\n"
            "  --help            this text\n";
 }
 

@@ -1,5 +1,6 @@
 // The program's command line:
 //   pourpaw [--headless] [--scene NAME] [--seconds S] [--fps N] [--seed N] [--data-dir DIR]
+//           [--threads N] …
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,7 @@ struct Options {
     std::optional<std::string> record;  // write the run's replay here at the end
     std::optional<std::string> replay;  // play this replay instead of live input
     int speed = 1;                      // replay speed in the window
+    int threads = 0;  // the fluid solver's threads; 0: from the machine
     bool help = false;
 };
 

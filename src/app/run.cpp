@@ -1,10 +1,12 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
 #include "app/back_end.h"
 #include "platform/engine.h"
+#include "platform/fluid/worker_pool.h"
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"
 
@@ -59,6 +61,10 @@ std::optional<int> Program::Start(const std::vector<std::string>& args) {
         _backEnd = std::make_unique<HeadlessBackEnd>();
     }
 
+    // The body's passes stop scaling past a few threads (a 1k-particle body is a handful of
+    // chunks); results are the same for any count.
+    engine::WorkerPool::SetSharedSize(_options.threads > 0 ? _options.threads
+                                                           : std::min(engine::WorkerPool::MachineThreads(), 4));
     _engine = std::make_unique<engine::Engine>();
     engine::Engine& engine = *_engine;
     engine.random().InitState(_options.seed);

@@ -12,17 +12,20 @@ namespace {
 
 TEST(CommandLineTest, ParsesOptionsAndRejectsBadOnes) {
     Options o = ParseCommandLine({"--headless", "--scene", "Sandbox", "--seconds", "2.5", "--fps", "30", "--seed",
-                                  "7", "--data-dir", "/tmp/x"});
+                                  "7", "--data-dir", "/tmp/x", "--threads", "3"});
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.scene, "Sandbox");
     EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
     EXPECT_EQ(o.fps, 30);
     EXPECT_EQ(o.seed, 7u);
     EXPECT_EQ(*o.dataDir, "/tmp/x");
+    EXPECT_EQ(o.threads, 3);
     EXPECT_EQ(ParseCommandLine({}).scene, "Splash");
+    EXPECT_EQ(ParseCommandLine({}).threads, 0);
     const std::vector<std::vector<std::string>> bad = {
         {"--fps", "0"}, {"--fps", "abc"}, {"--seconds", "-1"}, {"--scene"}, {"--scene", "../etc"}, {"--bogus"},
         {"--data-dir", ""}, {"--assets", ""}, {"--screenshot", ""}, {"--scene", std::string(251, 's')},
+        {"--threads", "0"}, {"--threads", "65"}, {"--threads", "two"},
     };
     EXPECT_EQ(ParseCommandLine({"--scene", std::string(250, 's')}).scene.size(), 250u);
     for (const auto& args : bad) EXPECT_THROW(ParseCommandLine(args), std::invalid_argument) << args[0];

@@ -7,15 +7,17 @@
 
 namespace pourpaw::testing {
 
-std::uint64_t AllocationsSoFar();  // on this thread, since start
+std::uint64_t AllocationsSoFar();          // on this thread, since start
+std::uint64_t AllocationsOnAnyThreadSoFar();  // on every thread (worker pools), since start
 
 class AllocationCounter {
 public:
-    AllocationCounter() : _start(AllocationsSoFar()) {}
+    AllocationCounter() : _start(AllocationsSoFar()), _startAny(AllocationsOnAnyThreadSoFar()) {}
     std::uint64_t Allocations() const { return AllocationsSoFar() - _start; }
+    std::uint64_t AllocationsOnAnyThread() const { return AllocationsOnAnyThreadSoFar() - _startAny; }
 
 private:
-    std::uint64_t _start;
+    std::uint64_t _start, _startAny;
 };
 
 }  // namespace pourpaw::testing

@@ -100,6 +100,7 @@ ColliderRegistry& FluidSolver::colliderRegistry() const {
 }
 
 namespace {
+constexpr std::size_t kPointGrain = 1024;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 }  // namespace
@@ -189,15 +190,22 @@ void FluidSolver::Step(float dt) {
     }
     if (dt > 0 && substeps > 0 && iterations > 0) {
         _clock.Start();
+        _pool = &WorkerPool::Shared();
         UpdateKernel();
         Vector3 origin = Origin();
         Gather();
+        // Chunks of at least kPointGrain particles: below about two of them (the game's
+        // 1k body) a step runs inline, as the handoffs would cost more than they save.
+        _pointChunks = ChunkCount(*_pool, static_cast<std::size_t>(_n), kPointGrain);
         GatherColliders(origin, scale);
         int n = std::max(1, substeps);
         float sub = dt / static_cast<float>(n);
         for (int s = 0; s < n; ++s)
             Substep(sub, static_cast<float>(s) / static_cast<float>(n),
                     static_cast<float>(s + 1) / static_cast<float>(n), s == 0);
+        std::fill(_slotOf.begin(), _slotOf.end(), -1);
+        for (std::size_t k = 0; k < static_cast<std::size_t>(_n); ++k)
+            _slotOf[_order[k]] = static_cast<std::int32_t>(k);
         BuildContacts(origin, scale);
         _clock.Lap(_profile, FluidStepProfile::Contacts);
         Scatter();
@@ -208,37 +216,23 @@ void FluidSolver::Step(float dt) {
 }
 
 void FluidSolver::Gather() {
+    // Active particles in index order; each substep puts them in cell order (Reorder).
     std::size_t total = _positions.size();
-    _slotOf.assign(total, -1);
-    // Active particles, first in index order into the scratch arrays, then re-ordered by cell.
-    _n = 0;
-    _x.resize(total);
-    _y.resize(total);
-    _z.resize(total);
-    _order.resize(total);
-    for (std::size_t i = 0; i < total; ++i) {
-        if (!_active[i]) continue;
-        std::size_t k = static_cast<std::size_t>(_n++);
-        _order[k] = static_cast<std::uint32_t>(i);
-        _x[k] = _positions[i].x;
-        _y[k] = _positions[i].y;
-        _z[k] = _positions[i].z;
-    }
-    std::size_t n = static_cast<std::size_t>(_n);
-    for (auto* v : {&_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda, &_sum2})
+    for (auto* v :
+         {&_x, &_y, &_z, &_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda, &_sum2})
         v->resize(total);
+    for (auto& v : _permF) v.resize(total);
+    _order.resize(total);
+    _slotOf.resize(total);
     _pos4.resize(4 * total);
     _acc4.resize(4 * total);
     _g.resize(total);
     _candStart.resize(total + 1);
-    // Sort by cell for locality. The pair and candidate buffers are free until the search.
-    std::vector<std::uint32_t>& perm = _pairI;
-    _grid.CellOrder(_x.data(), _y.data(), _z.data(), _n, _h, perm);
-    for (std::size_t k = 0; k < n; ++k) _candStart[k] = _order[perm[k]];
-    for (std::size_t k = 0; k < n; ++k) {
-        std::uint32_t i = _candStart[k];
-        _order[k] = i;
-        _slotOf[i] = static_cast<std::int32_t>(k);
+    _n = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        if (!_active[i]) continue;
+        std::size_t k = static_cast<std::size_t>(_n++);
+        _order[k] = static_cast<std::uint32_t>(i);
         const Vector4& p = _positions[i];
         const Vector4& v = _velocities[i];
         _x[k] = p.x;
@@ -253,6 +247,53 @@ void FluidSolver::Gather() {
         _rz[k] = _rest[i].z;
         _g[k] = _groupOf[i];
     }
+}
+
+void FluidSolver::Reorder() {
+    // Layered cell order of the predicted positions: locality for the passes, and the order
+    // the chunked pair sums need. Far-flung bodies keep their order and sum in one chunk.
+    const std::size_t n = static_cast<std::size_t>(_n);
+    _sumChunks = 1;
+    if (!_grid.LayeredOrder(_px.data(), _py.data(), _pz.data(), _n, _h, _perm, _layer)) return;
+    const std::uint32_t* perm = _perm.data();
+    std::vector<float>* arrays[13] = {&_x,  &_y,  &_z, &_px, &_py, &_pz, &_vx,
+                                      &_vy, &_vz, &_w, &_rx, &_ry, &_rz};
+    _permU32.resize(_order.size());
+    _permU16.resize(_g.size());
+    ForPoints([&](int, std::size_t begin, std::size_t end) {
+        for (int a = 0; a < 13; ++a) {
+            const float* from = arrays[a]->data();
+            float* to = _permF[a].data();
+            for (std::size_t k = begin; k < end; ++k) to[k] = from[perm[k]];
+        }
+        for (std::size_t k = begin; k < end; ++k) _permU32[k] = _order[perm[k]], _permU16[k] = _g[perm[k]];
+    });
+    for (int a = 0; a < 13; ++a) {
+        // Only the active prefix was permuted; the rest is unused this step.
+        arrays[a]->swap(_permF[a]);
+    }
+    std::copy_n(_permU32.begin(), n, _order.begin());
+    std::copy_n(_permU16.begin(), n, _g.begin());
+    // Chunks of whole layers, about as many as the point passes use.
+    const int wanted = _pointChunks;
+    if (wanted <= 1) return;
+    const std::uint32_t* layer = _layer.data();
+    int chunks = 0;
+    _sumBounds[0] = 0;
+    for (int c = 1; c <= wanted; ++c) {
+        std::size_t b = ChunkBegin(n, wanted, c);
+        while (b < n && b > _sumBounds[chunks] && layer[b] == layer[b - 1]) ++b;
+        if (b <= _sumBounds[chunks]) continue;
+        _sumBounds[++chunks] = static_cast<std::uint32_t>(b);
+        if (b == n) break;
+    }
+    if (_sumBounds[chunks] != n) _sumBounds[++chunks] = static_cast<std::uint32_t>(n);
+    for (int c = 0; c < chunks; ++c) {
+        std::uint32_t k = _sumBounds[c + 1] - 1;
+        while (k > _sumBounds[c] && layer[k - 1] == layer[_sumBounds[c + 1] - 1]) --k;
+        _sumLastLayer[c] = k;
+    }
+    _sumChunks = chunks;
 }
 
 void FluidSolver::Scatter() {
@@ -317,7 +358,6 @@ void FluidSolver::GatherColliders(Vector3 origin, float scale) {
 // --- substep passes ---------------------------------------------------------------------------
 
 void FluidSolver::Substep(float dt, float f0, float f1, bool first) {
-    const std::size_t n = static_cast<std::size_t>(_n);
     for (ColliderState& c : _colliders) {
         // This substep starts where the last one ended. (The frames are made for the
         // colliders near the body only, in FindCandidates.)
@@ -339,25 +379,28 @@ void FluidSolver::Substep(float dt, float f0, float f1, bool first) {
     float inv = 1.0f / Scale();
     const float gx = gravity.x * inv * dt, gy = gravity.y * inv * dt, gz = gravity.z * inv * dt;
     const float vmax = maxDisplacement * _h / dt, vmax2 = vmax * vmax;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (_w[k] == 0) {
-            _vx[k] = _vy[k] = _vz[k] = 0;
-            _px[k] = _x[k], _py[k] = _y[k], _pz[k] = _z[k];
-            continue;
+    ForPoints([&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            if (_w[k] == 0) {
+                _vx[k] = _vy[k] = _vz[k] = 0;
+                _px[k] = _x[k], _py[k] = _y[k], _pz[k] = _z[k];
+                continue;
+            }
+            float vx = _vx[k] + gx, vy = _vy[k] + gy, vz = _vz[k] + gz;
+            float v2 = vx * vx + vy * vy + vz * vz;
+            if (v2 > vmax2) {
+                float s = vmax / std::sqrt(v2);
+                vx *= s, vy *= s, vz *= s;
+            }
+            _vx[k] = vx, _vy[k] = vy, _vz[k] = vz;
+            _px[k] = _x[k] + vx * dt;
+            _py[k] = _y[k] + vy * dt;
+            _pz[k] = _z[k] + vz * dt;
         }
-        float vx = _vx[k] + gx, vy = _vy[k] + gy, vz = _vz[k] + gz;
-        float v2 = vx * vx + vy * vy + vz * vz;
-        if (v2 > vmax2) {
-            float s = vmax / std::sqrt(v2);
-            vx *= s, vy *= s, vz *= s;
-        }
-        _vx[k] = vx, _vy[k] = vy, _vz[k] = vz;
-        _px[k] = _x[k] + vx * dt;
-        _py[k] = _y[k] + vy * dt;
-        _pz[k] = _z[k] + vz * dt;
-    }
+    });
+    Reorder();
     _clock.Lap(_profile, FluidStepProfile::Prepare);
-    _grid.Build(_px.data(), _py.data(), _pz.data(), _n, _h);
+    _grid.Build(_px.data(), _py.data(), _pz.data(), _n, _h, _pool);
     IndexPairs();
     _clock.Lap(_profile, FluidStepProfile::Search);
     FindCandidates(particleRadius() + _h);
@@ -375,15 +418,17 @@ void FluidSolver::Substep(float dt, float f0, float f1, bool first) {
     }
     _clock.Lap(_profile, FluidStepProfile::Colliders);
     float invDt = 1.0f / dt;
-    for (std::size_t k = 0; k < n; ++k) {
-        float vx = (_px[k] - _x[k]) * invDt, vy = (_py[k] - _y[k]) * invDt, vz = (_pz[k] - _z[k]) * invDt;
-        if (!std::isfinite(vx + vy + vz)) {
-            // A broken particle stays where it was rather than spreading NaN to its neighbours.
-            _px[k] = _x[k], _py[k] = _y[k], _pz[k] = _z[k];
-            vx = vy = vz = 0;
+    ForPoints([&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            float vx = (_px[k] - _x[k]) * invDt, vy = (_py[k] - _y[k]) * invDt, vz = (_pz[k] - _z[k]) * invDt;
+            if (!std::isfinite(vx + vy + vz)) {
+                // A broken particle stays where it was rather than spreading NaN to its neighbours.
+                _px[k] = _x[k], _py[k] = _y[k], _pz[k] = _z[k];
+                vx = vy = vz = 0;
+            }
+            _vx[k] = vx, _vy[k] = vy, _vz[k] = vz;
         }
-        _vx[k] = vx, _vy[k] = vy, _vz[k] = vz;
-    }
+    });
     _clock.Lap(_profile, FluidStepProfile::Prepare);
     if (viscosity > 0) ApplyViscosity();
     _clock.Lap(_profile, FluidStepProfile::Viscosity);
@@ -429,45 +474,53 @@ void FluidSolver::FindCandidates(float reach) {
         }
     }
     const float radius = particleRadius();
-    _cand.clear();
-    _candStart[0] = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (_w[k] != 0) {
-            // The swept box of the particle's move, so a fast particle still meets a thin wall.
-            float lx = std::min(_x[k], _px[k]) - reach, hx = std::max(_x[k], _px[k]) + reach;
-            float ly = std::min(_y[k], _py[k]) - reach, hy = std::max(_y[k], _py[k]) + reach;
-            float lz = std::min(_z[k], _pz[k]) - reach, hz = std::max(_z[k], _pz[k]) + reach;
-            for (std::uint32_t c : _near) {
-                const ColliderState& s = _colliders[c];
-                if (hx < s.lo.x || lx > s.hi.x || hy < s.lo.y || ly > s.hi.y || hz < s.lo.z || lz > s.hi.z)
-                    continue;
-                // The exact distance once per substep spares the iterations the far particles
-                // inside a tilted floor's bounds.
-                // The move relative to the collider counts, so a collider sweeping past a resting
-                // particle is still tested against it.
-                Vector3 nrm;
-                Vector3 a = s.beforeFrame.ToLocal({_x[k], _y[k], _z[k]}),
-                        b = s.nowFrame.ToLocal({_px[k], _py[k], _pz[k]});
-                float move = (b - a).magnitude();
-                float d = std::min(s.before.SignedDistanceLocal(a, &nrm), s.now.SignedDistanceLocal(b, &nrm));
-                if (d > reach + move) continue;
-                Candidate cand{c, -1, 1.0f, a};
-                if (s.now.kind == ShapeKind::Box) {
-                    Vector3 ex = s.now.halfExtents + Vector3{radius, radius, radius};
-                    if (std::fabs(a.x) <= ex.x && std::fabs(a.y) <= ex.y && std::fabs(a.z) <= ex.z) {
-                        // Already touching at the substep start: it leaves by the face nearest
-                        // to where it was then (see ProjectColliders).
-                        Vector3 an;
-                        (void)s.now.SignedDistanceLocal(a, &an);
-                        cand.axis = std::fabs(an.x) > 0.5f ? 0 : (std::fabs(an.y) > 0.5f ? 1 : 2);
-                        cand.side = an[cand.axis] < 0 ? -1.0f : 1.0f;
+    // Per chunk of particles, in particle order; the chunks' lists are joined in order.
+    std::size_t sizes[WorkerPool::kMaxThreads];
+    ForPoints([&](int chunk, std::size_t begin, std::size_t end) {
+        std::vector<Candidate>& out = _pointChunks == 1 ? _cand : _chunkCand[chunk];
+        out.clear();
+        for (std::size_t k = begin; k < end; ++k) {
+            if (_w[k] != 0) {
+                // The swept box of the particle's move, so a fast particle still meets a thin wall.
+                float lx = std::min(_x[k], _px[k]) - reach, hx = std::max(_x[k], _px[k]) + reach;
+                float ly = std::min(_y[k], _py[k]) - reach, hy = std::max(_y[k], _py[k]) + reach;
+                float lz = std::min(_z[k], _pz[k]) - reach, hz = std::max(_z[k], _pz[k]) + reach;
+                for (std::uint32_t c : _near) {
+                    const ColliderState& s = _colliders[c];
+                    if (hx < s.lo.x || lx > s.hi.x || hy < s.lo.y || ly > s.hi.y || hz < s.lo.z ||
+                        lz > s.hi.z)
+                        continue;
+                    // The exact distance once per substep spares the iterations the far particles
+                    // inside a tilted floor's bounds.
+                    // The move relative to the collider counts, so a collider sweeping past a resting
+                    // particle is still tested against it.
+                    Vector3 nrm;
+                    Vector3 a = s.beforeFrame.ToLocal({_x[k], _y[k], _z[k]}),
+                            b = s.nowFrame.ToLocal({_px[k], _py[k], _pz[k]});
+                    float move = (b - a).magnitude();
+                    float d =
+                        std::min(s.before.SignedDistanceLocal(a, &nrm), s.now.SignedDistanceLocal(b, &nrm));
+                    if (d > reach + move) continue;
+                    Candidate cand{c, -1, 1.0f, a};
+                    if (s.now.kind == ShapeKind::Box) {
+                        Vector3 ex = s.now.halfExtents + Vector3{radius, radius, radius};
+                        if (std::fabs(a.x) <= ex.x && std::fabs(a.y) <= ex.y && std::fabs(a.z) <= ex.z) {
+                            // Already touching at the substep start: it leaves by the face nearest
+                            // to where it was then (see ProjectColliders).
+                            Vector3 an;
+                            (void)s.now.SignedDistanceLocal(a, &an);
+                            cand.axis = std::fabs(an.x) > 0.5f ? 0 : (std::fabs(an.y) > 0.5f ? 1 : 2);
+                            cand.side = an[cand.axis] < 0 ? -1.0f : 1.0f;
+                        }
                     }
+                    out.push_back(cand);
                 }
-                _cand.push_back(cand);
             }
+            _candStart[k + 1] = static_cast<std::uint32_t>(out.size());
         }
-        _candStart[k + 1] = static_cast<std::uint32_t>(_cand.size());
-    }
+        sizes[chunk] = out.size();
+    });
+    JoinChunkLists(*_pool, n, _pointChunks, _chunkCand, sizes, _cand, _candStart.data());
 }
 
 namespace {
@@ -544,18 +597,47 @@ void FluidSolver::IndexPairs() {
     // The first point of every pair, so the kernel pass can run over pairs without rows.
     const std::size_t pairs = _grid.pairCount();
     if (_pairI.size() < pairs) _pairI.resize(pairs);
-    const std::uint32_t* off = _grid.offsets();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(_n); ++i)
-        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) _pairI[e] = static_cast<std::uint32_t>(i);
     if (_pairU.size() < 4 * pairs) _pairU.resize(4 * pairs);
     for (auto* v : {&_pairGrad2, &_pairCorr})
         if (v->size() < pairs) v->resize(pairs);
+    const std::uint32_t* off = _grid.offsets();
+    std::uint32_t* pi = _pairI.data();
+    ForPoints([&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) pi[e] = static_cast<std::uint32_t>(i);
+    });
+}
+
+template <class Row>
+void FluidSolver::SumOverPairs(Row&& row) {
+    // row(outgoing, i, end): row i's terms; with outgoing only those to points at or past
+    // `end`, else the rest and the row's own sum (see _sumBounds).
+    // Each loop works on its own copy of the row (its captured pointers), which the
+    // compiler keeps in registers: no store through a pointer can change it.
+    const std::size_t n = static_cast<std::size_t>(_n);
+    if (_sumChunks <= 1) {
+        auto r = row;
+        for (std::size_t i = 0; i < n; ++i) r(std::false_type{}, i, static_cast<std::uint32_t>(n));
+        return;
+    }
+    auto outgoing = [&](int c) {
+        auto r = row;
+        for (std::size_t i = _sumLastLayer[c]; i < _sumBounds[c + 1]; ++i)
+            r(std::true_type{}, i, _sumBounds[c + 1]);
+    };
+    _pool->Run(_sumChunks - 1, outgoing);
+    auto own = [&](int c) {
+        auto r = row;
+        for (std::size_t i = _sumBounds[c]; i < _sumBounds[c + 1]; ++i)
+            r(std::false_type{}, i, _sumBounds[c + 1]);
+    };
+    _pool->Run(_sumChunks, own);
 }
 
 void FluidSolver::SolveDensity() {
-    const std::size_t n = static_cast<std::size_t>(_n);
     const std::uint32_t* __restrict off = _grid.offsets();
     const std::uint32_t* __restrict nb = _grid.indices();
+    const std::uint32_t* __restrict pi = _pairI.data();
     const std::size_t pairs = _grid.pairCount();
     float* __restrict px = _px.data();
     float* __restrict py = _py.data();
@@ -563,101 +645,132 @@ void FluidSolver::SolveDensity() {
     // Positions, and below the per-point sums, as four floats per point: a pair's far end
     // is one load and one store.
     float* __restrict pos = _pos4.data();
-    for (std::size_t i = 0; i < n; ++i)
-        pos[4 * i] = px[i], pos[4 * i + 1] = py[i], pos[4 * i + 2] = pz[i], pos[4 * i + 3] = 0;
+    ForPoints([&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            pos[4 * i] = px[i], pos[4 * i + 1] = py[i], pos[4 * i + 2] = pz[i], pos[4 * i + 3] = 0;
+    });
     float* __restrict pu = _pairU.data();
     float* __restrict pg2 = _pairGrad2.data();
     float* __restrict pc = _pairCorr.data();
-    // 1. Kernel terms per pair (the only gathers).
-    PairKernels(pos, _pairI.data(), nb, pairs, _h, _poly6, _spiky * _invRest, artificialPressure,
-                1.0f / _wDeltaQ, pu, pg2, pc);
+    // 1. Kernel terms per pair (the only gathers of positions).
+    ParallelRanges(
+        *_pool, pairs, ChunkCount(*_pool, pairs, 8 * kPointGrain), [&](int, std::size_t begin, std::size_t end) {
+            PairKernels(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest,
+                        artificialPressure, 1.0f / _wDeltaQ, pu + 4 * begin, pg2 + begin, pc + begin);
+        });
     // 2. Per point: constraint gradient sum and density (acc = Σ∇, ρ), and Σ|∇|², each pair
     // adding to both ends (its far end takes −∇).
     float* __restrict acc = _acc4.data();
     float* __restrict sum2 = _sum2.data();
     const float self = _poly6 * _h2 * _h2 * _h2;
-    for (std::size_t i = 0; i < n; ++i)
-        acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = 0, acc[4 * i + 3] = self, sum2[i] = 0;
+    ForPoints([&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = 0, acc[4 * i + 3] = self, sum2[i] = 0;
+    });
 #if defined(__SSE2__)
     const __m128 flip = _mm_castsi128_ps(_mm_set_epi32(
         0, static_cast<int>(0x80000000u), static_cast<int>(0x80000000u), static_cast<int>(0x80000000u)));
-    for (std::size_t i = 0; i < n; ++i) {
+    SumOverPairs([=](auto outgoing, std::size_t i, std::uint32_t end) {
+        constexpr bool out = decltype(outgoing)::value;
         __m128 ai = _mm_setzero_ps();
         float s2I = 0;
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
-            float* aj = acc + 4 * nb[e];
+            const std::uint32_t j = nb[e];
             __m128 u = _mm_loadu_ps(pu + 4 * e);
-            ai = _mm_add_ps(ai, u);
-            s2I += pg2[e];
-            _mm_storeu_ps(aj,
-                          _mm_add_ps(_mm_loadu_ps(aj), _mm_xor_ps(u, flip)));  // a + (−b) is a − b exactly
-            sum2[nb[e]] += pg2[e];
+            if constexpr (!out) ai = _mm_add_ps(ai, u), s2I += pg2[e];
+            if ((j >= end) == out) {
+                float* aj = acc + 4 * j;
+                _mm_storeu_ps(
+                    aj, _mm_add_ps(_mm_loadu_ps(aj), _mm_xor_ps(u, flip)));  // a + (−b) is a − b exactly
+                sum2[j] += pg2[e];
+            }
         }
-        _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
-        sum2[i] += s2I;
-    }
+        if constexpr (!out) {
+            _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
+            sum2[i] += s2I;
+        }
+    });
 #else
-    for (std::size_t i = 0; i < n; ++i) {
+    SumOverPairs([=](auto outgoing, std::size_t i, std::uint32_t end) {
+        constexpr bool out = decltype(outgoing)::value;
         float ai[4] = {0, 0, 0, 0}, s2I = 0;
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
-            float* aj = acc + 4 * nb[e];
+            const std::uint32_t j = nb[e];
             const float* u = pu + 4 * e;
-            ai[0] += u[0], ai[1] += u[1], ai[2] += u[2], ai[3] += u[3];
-            s2I += pg2[e];
-            aj[0] -= u[0], aj[1] -= u[1], aj[2] -= u[2], aj[3] += u[3];
-            sum2[nb[e]] += pg2[e];
+            if constexpr (!out) ai[0] += u[0], ai[1] += u[1], ai[2] += u[2], ai[3] += u[3], s2I += pg2[e];
+            if ((j >= end) == out) {
+                float* aj = acc + 4 * j;
+                aj[0] -= u[0], aj[1] -= u[1], aj[2] -= u[2], aj[3] += u[3];
+                sum2[j] += pg2[e];
+            }
         }
-        float* a = acc + 4 * i;
-        a[0] += ai[0], a[1] += ai[1], a[2] += ai[2], a[3] += ai[3];
-        sum2[i] += s2I;
-    }
+        if constexpr (!out) {
+            float* a = acc + 4 * i;
+            a[0] += ai[0], a[1] += ai[1], a[2] += ai[2], a[3] += ai[3];
+            sum2[i] += s2I;
+        }
+    });
 #endif
     // 3. λ.
     float* __restrict lambda = _lambda.data();
     const float invRest = _invRest, eps = relaxation * _epsilon;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float* a = acc + 4 * i;
-        float c = a[3] * invRest - 1.0f;
-        float s2 = sum2[i] + a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
-        lambda[i] = -c / (s2 + eps);
-    }
+    ForPoints([&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const float* a = acc + 4 * i;
+            float c = a[3] * invRest - 1.0f;
+            float s2 = sum2[i] + a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+            lambda[i] = -c / (s2 + eps);
+            acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = 0;  // for step 4
+        }
+    });
     // 4. Position corrections from the stored pair terms, summed in acc (its fourth lane unused).
-    for (std::size_t i = 0; i < n; ++i) acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = 0;
 #if defined(__SSE2__)
-    for (std::size_t i = 0; i < n; ++i) {
+    SumOverPairs([=](auto outgoing, std::size_t i, std::uint32_t end) {
+        constexpr bool out = decltype(outgoing)::value;
         const float li = lambda[i];
         __m128 ai = _mm_setzero_ps();
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
-            float* aj = acc + 4 * nb[e];
-            float f = li + lambda[nb[e]] + pc[e];
+            const std::uint32_t j = nb[e];
+            float f = li + lambda[j] + pc[e];
             __m128 d = _mm_mul_ps(_mm_loadu_ps(pu + 4 * e), _mm_set1_ps(f));
-            ai = _mm_add_ps(ai, d);
-            _mm_storeu_ps(aj, _mm_sub_ps(_mm_loadu_ps(aj), d));
+            if constexpr (!out) ai = _mm_add_ps(ai, d);
+            if ((j >= end) == out) {
+                float* aj = acc + 4 * j;
+                _mm_storeu_ps(aj, _mm_sub_ps(_mm_loadu_ps(aj), d));
+            }
         }
-        _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
-    }
+        if constexpr (!out) _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
+    });
 #else
-    for (std::size_t i = 0; i < n; ++i) {
+    SumOverPairs([=](auto outgoing, std::size_t i, std::uint32_t end) {
+        constexpr bool out = decltype(outgoing)::value;
         const float li = lambda[i];
         float ax = 0, ay = 0, az = 0;
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
-            float* aj = acc + 4 * nb[e];
+            const std::uint32_t j = nb[e];
             const float* u = pu + 4 * e;
-            float f = li + lambda[nb[e]] + pc[e];
+            float f = li + lambda[j] + pc[e];
             float dx = u[0] * f, dy = u[1] * f, dz = u[2] * f;
-            ax += dx, ay += dy, az += dz;
-            aj[0] -= dx, aj[1] -= dy, aj[2] -= dz;
+            if constexpr (!out) ax += dx, ay += dy, az += dz;
+            if ((j >= end) == out) {
+                float* aj = acc + 4 * j;
+                aj[0] -= dx, aj[1] -= dy, aj[2] -= dz;
+            }
         }
-        float* a = acc + 4 * i;
-        a[0] += ax, a[1] += ay, a[2] += az;
-    }
+        if constexpr (!out) {
+            float* a = acc + 4 * i;
+            a[0] += ax, a[1] += ay, a[2] += az;
+        }
+    });
 #endif
     const float* __restrict w = _w.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        px[i] += acc[4 * i] * w[i];
-        py[i] += acc[4 * i + 1] * w[i];
-        pz[i] += acc[4 * i + 2] * w[i];
-    }
+    ForPoints([&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            px[i] += acc[4 * i] * w[i];
+            py[i] += acc[4 * i + 1] * w[i];
+            pz[i] += acc[4 * i + 2] * w[i];
+        }
+    });
 }
 
 namespace {
@@ -685,74 +798,75 @@ bool BoxEntry(Vector3 a, Vector3 b, Vector3 e, int* axis, float* side) {
 }  // namespace
 
 void FluidSolver::ProjectColliders(bool friction) {
-    const std::size_t n = static_cast<std::size_t>(_n);
     const float radius = particleRadius();
-    for (std::size_t k = 0; k < n; ++k) {
-        for (std::uint32_t e = _candStart[k]; e < _candStart[k + 1]; ++e) {
-            const Candidate& cand = _cand[e];
-            const ColliderState& c = _colliders[cand.collider];
-            Vector3 p{_px[k], _py[k], _pz[k]};
-            Vector3 local = c.nowFrame.ToLocal(p);
-            Vector3 ln;
-            float pen;  // how far the particle must move along ln (collider frame) to be clear
-            if (c.now.kind == ShapeKind::Box) {
-                Vector3 ex = c.now.halfExtents + Vector3{radius, radius, radius};
-                const Vector3 a = cand.start;
-                int axis = cand.axis;
-                float side = cand.side;
-                if (axis < 0) {
-                    // Came in (or through) from outside: leave by the face it entered. Most
-                    // candidates stay beyond one face plane all along (a body resting on a
-                    // floor): those cannot have met the box.
-                    if ((a.x > ex.x && local.x > ex.x) || (a.x < -ex.x && local.x < -ex.x) ||
-                        (a.y > ex.y && local.y > ex.y) || (a.y < -ex.y && local.y < -ex.y) ||
-                        (a.z > ex.z && local.z > ex.z) || (a.z < -ex.z && local.z < -ex.z))
-                        continue;
-                    if (!BoxEntry(a, local, ex, &axis, &side)) continue;
+    // Each particle meets its own candidates only: the chunks share nothing.
+    ForPoints([&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            for (std::uint32_t e = _candStart[k]; e < _candStart[k + 1]; ++e) {
+                const Candidate& cand = _cand[e];
+                const ColliderState& c = _colliders[cand.collider];
+                Vector3 p{_px[k], _py[k], _pz[k]};
+                Vector3 local = c.nowFrame.ToLocal(p);
+                Vector3 ln;
+                float pen;  // how far the particle must move along ln (collider frame) to be clear
+                if (c.now.kind == ShapeKind::Box) {
+                    Vector3 ex = c.now.halfExtents + Vector3{radius, radius, radius};
+                    const Vector3 a = cand.start;
+                    int axis = cand.axis;
+                    float side = cand.side;
+                    if (axis < 0) {
+                        // Came in (or through) from outside: leave by the face it entered. Most
+                        // candidates stay beyond one face plane all along (a body resting on a
+                        // floor): those cannot have met the box.
+                        if ((a.x > ex.x && local.x > ex.x) || (a.x < -ex.x && local.x < -ex.x) ||
+                            (a.y > ex.y && local.y > ex.y) || (a.y < -ex.y && local.y < -ex.y) ||
+                            (a.z > ex.z && local.z > ex.z) || (a.z < -ex.z && local.z < -ex.z))
+                            continue;
+                        if (!BoxEntry(a, local, ex, &axis, &side)) continue;
+                    } else {
+                        // Already touching at the substep start: leave by the face nearest to where
+                        // it was then, not the one nearest now; a hard shove deep into a thin plate
+                        // must not push it out of the far side.
+                        // Out of the box on another axis now: nothing to push.
+                        bool outside = false;
+                        for (int o = 0; o < 3; ++o) outside |= o != axis && std::fabs(local[o]) > ex[o];
+                        if (outside) continue;
+                    }
+                    pen = side * ex[axis] - local[axis];
+                    if (pen * side <= 0) continue;
+                    pen = std::fabs(pen);
+                    ln = Vector3::zero();
+                    ln[axis] = side;
                 } else {
-                    // Already touching at the substep start: leave by the face nearest to where
-                    // it was then, not the one nearest now; a hard shove deep into a thin plate
-                    // must not push it out of the far side.
-                    // Out of the box on another axis now: nothing to push.
-                    bool outside = false;
-                    for (int o = 0; o < 3; ++o) outside |= o != axis && std::fabs(local[o]) > ex[o];
-                    if (outside) continue;
+                    float d = c.now.SignedDistanceLocal(local, &ln) - radius;
+                    if (d >= 0) continue;
+                    pen = -d;
                 }
-                pen = side * ex[axis] - local[axis];
-                if (pen * side <= 0) continue;
-                pen = std::fabs(pen);
-                ln = Vector3::zero();
-                ln[axis] = side;
-            } else {
-                float d = c.now.SignedDistanceLocal(local, &ln) - radius;
-                if (d >= 0) continue;
-                pen = -d;
-            }
-            Vector3 nw = c.nowFrame.Direction(ln);
-            p += nw * pen;
-            if (friction) {
-                // Tangential slip relative to the collider's own motion at that point this substep.
-                Vector3 lp = c.nowFrame.ToLocal(p);
-                Vector3 carried = c.nowFrame.FromLocal(lp) - c.beforeFrame.FromLocal(lp);
-                Vector3 slip = p - Vector3{_x[k], _y[k], _z[k]} - carried;
-                slip -= nw * Vector3::Dot(slip, nw);
-                float sl = slip.magnitude();
-                if (sl > 0) {
-                    if (sl < c.staticFriction * pen)
-                        p -= slip;
-                    else
-                        p -= slip * std::min(c.dynamicFriction * pen / sl, 1.0f);
+                Vector3 nw = c.nowFrame.Direction(ln);
+                p += nw * pen;
+                if (friction) {
+                    // Tangential slip relative to the collider's own motion at that point this substep.
+                    Vector3 lp = c.nowFrame.ToLocal(p);
+                    Vector3 carried = c.nowFrame.FromLocal(lp) - c.beforeFrame.FromLocal(lp);
+                    Vector3 slip = p - Vector3{_x[k], _y[k], _z[k]} - carried;
+                    slip -= nw * Vector3::Dot(slip, nw);
+                    float sl = slip.magnitude();
+                    if (sl > 0) {
+                        if (sl < c.staticFriction * pen)
+                            p -= slip;
+                        else
+                            p -= slip * std::min(c.dynamicFriction * pen / sl, 1.0f);
+                    }
                 }
+                _px[k] = p.x, _py[k] = p.y, _pz[k] = p.z;
             }
-            _px[k] = p.x, _py[k] = p.y, _pz[k] = p.z;
         }
-    }
+    });
 }
 
 void FluidSolver::ApplyViscosity() {
     // The kernel weights of the last density iteration serve: the collider and shape passes
     // since then moved particles by a sliver, and the blend is a smoothing anyway.
-    const std::size_t n = static_cast<std::size_t>(_n);
     const std::uint32_t* __restrict off = _grid.offsets();
     const std::uint32_t* __restrict nb = _grid.indices();
     const float* __restrict pu = _pairU.data();  // the weight is each pair's fourth float
@@ -760,42 +874,56 @@ void FluidSolver::ApplyViscosity() {
     // Velocities and their blend sums as four floats per point (the density pass's scratch).
     float* __restrict vel = _pos4.data();
     float* __restrict acc = _acc4.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        vel[4 * i] = _vx[i], vel[4 * i + 1] = _vy[i], vel[4 * i + 2] = _vz[i], vel[4 * i + 3] = 0;
-        acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = acc[4 * i + 3] = 0;
-    }
+    ForPoints([&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            vel[4 * i] = _vx[i], vel[4 * i + 1] = _vy[i], vel[4 * i + 2] = _vz[i], vel[4 * i + 3] = 0;
+            acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = acc[4 * i + 3] = 0;
+        }
+    });
 #if defined(__SSE2__)
-    for (std::size_t i = 0; i < n; ++i) {
+    SumOverPairs([=](auto outgoing, std::size_t i, std::uint32_t end) {
+        constexpr bool out = decltype(outgoing)::value;
         const __m128 vi = _mm_loadu_ps(vel + 4 * i);
         __m128 ai = _mm_setzero_ps();
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
-            float* aj = acc + 4 * nb[e];
-            __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(vel + 4 * nb[e]), vi), _mm_set1_ps(pu[4 * e + 3]));
-            ai = _mm_add_ps(ai, u);
-            _mm_storeu_ps(aj, _mm_sub_ps(_mm_loadu_ps(aj), u));
+            const std::uint32_t j = nb[e];
+            __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(vel + 4 * j), vi), _mm_set1_ps(pu[4 * e + 3]));
+            if constexpr (!out) ai = _mm_add_ps(ai, u);
+            if ((j >= end) == out) {
+                float* aj = acc + 4 * j;
+                _mm_storeu_ps(aj, _mm_sub_ps(_mm_loadu_ps(aj), u));
+            }
         }
-        _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
-    }
+        if constexpr (!out) _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
+    });
 #else
-    for (std::size_t i = 0; i < n; ++i) {
+    SumOverPairs([=](auto outgoing, std::size_t i, std::uint32_t end) {
+        constexpr bool out = decltype(outgoing)::value;
         const float* vi = vel + 4 * i;
         float ax = 0, ay = 0, az = 0;
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
-            const float* vj = vel + 4 * nb[e];
-            float* aj = acc + 4 * nb[e];
+            const std::uint32_t j = nb[e];
+            const float* vj = vel + 4 * j;
             float w = pu[4 * e + 3];
             float ux = (vj[0] - vi[0]) * w, uy = (vj[1] - vi[1]) * w, uz = (vj[2] - vi[2]) * w;
-            ax += ux, ay += uy, az += uz;
-            aj[0] -= ux, aj[1] -= uy, aj[2] -= uz;
+            if constexpr (!out) ax += ux, ay += uy, az += uz;
+            if ((j >= end) == out) {
+                float* aj = acc + 4 * j;
+                aj[0] -= ux, aj[1] -= uy, aj[2] -= uz;
+            }
         }
-        float* a = acc + 4 * i;
-        a[0] += ax, a[1] += ay, a[2] += az;
-    }
+        if constexpr (!out) {
+            float* a = acc + 4 * i;
+            a[0] += ax, a[1] += ay, a[2] += az;
+        }
+    });
 #endif
-    for (std::size_t i = 0; i < n; ++i) {
-        if (_w[i] == 0) continue;
-        _vx[i] += acc[4 * i] * c, _vy[i] += acc[4 * i + 1] * c, _vz[i] += acc[4 * i + 2] * c;
-    }
+    ForPoints([&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (_w[i] == 0) continue;
+            _vx[i] += acc[4 * i] * c, _vy[i] += acc[4 * i + 1] * c, _vz[i] += acc[4 * i + 2] * c;
+        }
+    });
 }
 
 namespace {
@@ -857,25 +985,27 @@ void FluidSolver::ApplyShapeMatching() {
     const float alpha = std::clamp(distanceConstraintParameters.stiffness, 0.0f, 1.0f);
     const float creep = std::clamp(distanceConstraintParameters.plasticCreep, 0.0f, 1.0f);
     const float threshold = distanceConstraintParameters.plasticThreshold * particleSpacing;
-    for (std::size_t k = 0; k < n; ++k) {
-        std::size_t g = _g[k];
-        if (_w[k] == 0) continue;
-        const Quaternion& R = _groups[g].rotation;
-        Vector3 q = Vector3{_rx[k], _ry[k], _rz[k]} - _groupRestCentroid[g];
-        Vector3 c = _groupCentroid[g];
-        Vector3 p{_px[k], _py[k], _pz[k]};
-        Vector3 goal = c + Rotate(R, q);
-        p += (goal - p) * alpha;
-        _px[k] = p.x, _py[k] = p.y, _pz[k] = p.z;
-        if (creep > 0) {
-            Vector3 diff = Rotate(Quaternion::Inverse(R), p - c) - q;
-            if (diff.sqrMagnitude() > threshold * threshold) {
-                _rx[k] += diff.x * creep;
-                _ry[k] += diff.y * creep;
-                _rz[k] += diff.z * creep;
+    ForPoints([&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            std::size_t g = _g[k];
+            if (_w[k] == 0) continue;
+            const Quaternion& R = _groups[g].rotation;
+            Vector3 q = Vector3{_rx[k], _ry[k], _rz[k]} - _groupRestCentroid[g];
+            Vector3 c = _groupCentroid[g];
+            Vector3 p{_px[k], _py[k], _pz[k]};
+            Vector3 goal = c + Rotate(R, q);
+            p += (goal - p) * alpha;
+            _px[k] = p.x, _py[k] = p.y, _pz[k] = p.z;
+            if (creep > 0) {
+                Vector3 diff = Rotate(Quaternion::Inverse(R), p - c) - q;
+                if (diff.sqrMagnitude() > threshold * threshold) {
+                    _rx[k] += diff.x * creep;
+                    _ry[k] += diff.y * creep;
+                    _rz[k] += diff.z * creep;
+                }
             }
         }
-    }
+    });
 }
 
 // --- contacts and listeners -------------------------------------------------------------------
@@ -892,29 +1022,39 @@ void FluidSolver::BuildContacts(Vector3 origin, float scale) {
         lo.z = std::min(lo.z, _z[k] - reach), hi.z = std::max(hi.z, _z[k] + reach);
     }
     NearColliders(lo, hi, false);
-    for (std::size_t i = 0; i < _slotOf.size(); ++i) {
-        std::int32_t k = _slotOf[i];
-        if (k < 0) continue;
-        Vector3 p{_x[static_cast<std::size_t>(k)], _y[static_cast<std::size_t>(k)],
-                  _z[static_cast<std::size_t>(k)]};
-        for (std::uint32_t ci : _near) {
-            const ColliderState& c = _colliders[ci];
-            if (p.x < c.lo.x - reach || p.x > c.hi.x + reach || p.y < c.lo.y - reach ||
-                p.y > c.hi.y + reach || p.z < c.lo.z - reach || p.z > c.hi.z + reach)
-                continue;
-            Vector3 nrm;
-            float sd = c.now.SignedDistance(p, &nrm);
-            float gap = sd - radius;
-            if (gap >= margin) continue;
-            FluidContact contact;
-            contact.particle = static_cast<int>(i);
-            contact.colliderIndex = c.index;
-            contact.distance = gap * scale;
-            contact.normal = nrm;
-            contact.point = origin + (p - nrm * sd) * scale;
-            _contacts.push_back(contact);
+    // In particle order: per chunk of solver indices, joined in order.
+    const std::size_t total = _slotOf.size();
+    const int chunks = ChunkCount(*_pool, total, kPointGrain);
+    ParallelRanges(*_pool, total, chunks, [&](int chunk, std::size_t begin, std::size_t end) {
+        std::vector<FluidContact>& out = chunks == 1 ? _contacts : _chunkContacts[chunk];
+        if (chunks > 1) out.clear();
+        for (std::size_t i = begin; i < end; ++i) {
+            std::int32_t k = _slotOf[i];
+            if (k < 0) continue;
+            Vector3 p{_x[static_cast<std::size_t>(k)], _y[static_cast<std::size_t>(k)],
+                      _z[static_cast<std::size_t>(k)]};
+            for (std::uint32_t ci : _near) {
+                const ColliderState& c = _colliders[ci];
+                if (p.x < c.lo.x - reach || p.x > c.hi.x + reach || p.y < c.lo.y - reach ||
+                    p.y > c.hi.y + reach || p.z < c.lo.z - reach || p.z > c.hi.z + reach)
+                    continue;
+                Vector3 nrm;
+                float sd = c.now.SignedDistance(p, &nrm);
+                float gap = sd - radius;
+                if (gap >= margin) continue;
+                FluidContact contact;
+                contact.particle = static_cast<int>(i);
+                contact.colliderIndex = c.index;
+                contact.distance = gap * scale;
+                contact.normal = nrm;
+                contact.point = origin + (p - nrm * sd) * scale;
+                out.push_back(contact);
+            }
         }
-    }
+    });
+    if (chunks > 1)
+        for (int c = 0; c < chunks; ++c)
+            _contacts.insert(_contacts.end(), _chunkContacts[c].begin(), _chunkContacts[c].end());
 }
 
 int FluidSolver::AddCollisionListener(Component* owner, FluidCollisionListener listener) {
@@ -967,7 +1107,19 @@ std::size_t FluidSolver::MemoryBytes() const {
            _g.capacity() * 2 +
            (_order.capacity() + _slotOf.capacity() + _candStart.capacity() + _pairI.capacity()) * 4 +
            _cand.capacity() * sizeof(Candidate) +
-           _grid.MemoryBytes() + _contacts.capacity() * sizeof(FluidContact);
+           (_perm.capacity() + _layer.capacity() + _permU32.capacity()) * 4 + _permU16.capacity() * 2 +
+           [this] {
+               std::size_t b = 0;
+               for (const auto& v : _permF) b += v.capacity() * sizeof(float);
+               return b;
+           }() +
+           _grid.MemoryBytes() + _contacts.capacity() * sizeof(FluidContact) + [this] {
+               std::size_t b = 0;
+               for (int c = 0; c < WorkerPool::kMaxThreads; ++c)
+                   b += _chunkCand[c].capacity() * sizeof(Candidate) +
+                        _chunkContacts[c].capacity() * sizeof(FluidContact);
+               return b;
+           }();
 }
 
 std::size_t FluidSolver::MemoryBytesPerParticle() const {

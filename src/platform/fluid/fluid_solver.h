@@ -28,6 +28,7 @@
 #include "platform/fluid/fluid_contact.h"
 #include "platform/fluid/fluid_step_profile.h"
 #include "platform/fluid/neighbour_grid.h"
+#include "platform/fluid/worker_pool.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/physics/shape.h"
@@ -175,13 +176,21 @@ class FluidSolver : public Component, public FixedStepSystem {
     void Gather();
     void GatherColliders(Vector3 origin, float scale);
     void Substep(float dt, float f0, float f1, bool first);
+    void Reorder();
     void IndexPairs();
+    template <class Row>
+    void SumOverPairs(Row&& row);
     void NearColliders(Vector3 lo, Vector3 hi, bool solidOnly);
     void FindCandidates(float reach);
     void SolveDensity();
     void ProjectColliders(bool friction);
     void ApplyViscosity();
     void ApplyShapeMatching();
+    // fn(chunk, begin, end) over the active points, spread over the pool.
+    template <class F>
+    void ForPoints(F&& fn) {
+        ParallelRanges(*_pool, static_cast<std::size_t>(_n), _pointChunks, fn);
+    }
     void BuildContacts(Vector3 origin, float scale);
     void Scatter();
     void Report();
@@ -210,8 +219,23 @@ class FluidSolver : public Component, public FixedStepSystem {
     std::vector<std::uint32_t> _pairI;
     std::vector<float> _pairU, _pairGrad2, _pairCorr;
     std::vector<float> _pos4, _acc4;  // per point, four floats: position; gradient sum and density
+    // Each substep the particles are put in layered cell order (see NeighbourGrid::LayeredOrder):
+    // every pair then goes from a row to a later point in the same layer of cells or the next.
+    // The per-point pair sums run over chunks of whole layers, each chunk's last layer first
+    // adding into the next chunk (all chunks at once), then every chunk's own rows: each sum
+    // takes the same terms in the same order as one pass over all rows, for any chunking.
+    std::vector<std::uint32_t> _perm, _layer, _permU32;
+    std::vector<std::uint16_t> _permU16;
+    std::vector<float> _permF[13];
+    int _sumChunks = 1;
+    std::uint32_t _sumBounds[WorkerPool::kMaxThreads + 1] = {};
+    std::uint32_t _sumLastLayer[WorkerPool::kMaxThreads] = {};
     std::vector<std::uint32_t> _candStart;  // per slot: nearby solid colliders (CSR into _cand)
     std::vector<Candidate> _cand;
+    std::vector<Candidate> _chunkCand[WorkerPool::kMaxThreads];
+    std::vector<FluidContact> _chunkContacts[WorkerPool::kMaxThreads];
+    WorkerPool* _pool = nullptr;  // the shared pool, for the current step
+    int _pointChunks = 1;
     NeighbourGrid _grid;
 
     std::vector<ColliderState> _colliders;

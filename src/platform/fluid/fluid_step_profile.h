@@ -24,8 +24,8 @@ struct FluidStepProfile {
     std::int64_t steps = 0;
 
     [[nodiscard]] static const char* Name(int phase) {
-        static constexpr const char* kNames[PhaseCount] = {"prepare",   "search", "density",  "colliders",
-                                                           "shape",     "viscosity", "contacts"};
+        static constexpr const char* kNames[PhaseCount] = {"prepare", "search",    "density", "colliders",
+                                                           "shape",   "viscosity", "contacts"};
         return kNames[phase];
     }
     [[nodiscard]] double Total() const {

@@ -76,14 +76,53 @@ void NeighbourGrid::Bin(const float* x, const float* y, const float* z, int n, f
     for (std::size_t i = 0; i < un; ++i) _sorted[_offsets[_cellOfPoint[i]]++] = static_cast<std::uint32_t>(i);
 }
 
-void NeighbourGrid::CellOrder(const float* x, const float* y, const float* z, int n, float radius,
-                              std::vector<std::uint32_t>& order) {
-    Bin(x, y, z, n, radius);
-    order.assign(_sorted.begin(), _sorted.begin() + n);
-    _n = 0;  // the neighbour lists are not valid after this
+bool NeighbourGrid::LayeredOrder(const float* x, const float* y, const float* z, int n, float radius,
+                                 std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& layer) {
+    const std::size_t un = static_cast<std::size_t>(n);
+    _cx.resize(un);
+    _cy.resize(un);
+    _cz.resize(un);
+    float inv = 1.0f / radius;  // the same cells as Bin
+    std::int32_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < un; ++i) {
+        std::int32_t c[3] = {CellCoord(x[i], inv), CellCoord(y[i], inv), CellCoord(z[i], inv)};
+        _cx[i] = c[0], _cy[i] = c[1], _cz[i] = c[2];
+        for (int a = 0; a < 3; ++a)
+            if (i == 0)
+                lo[a] = hi[a] = c[a];
+            else
+                lo[a] = std::min(lo[a], c[a]), hi[a] = std::max(hi[a], c[a]);
+    }
+    for (int a = 0; a < 3; ++a)
+        if (static_cast<std::int64_t>(hi[a]) - lo[a] >= kMaxLayeredCells) return false;
+    // Stable counting sorts by x, then y, then z cell: (z, y, x) order, ties in input order.
+    order.resize(un);
+    _radixTemp.resize(un);
+    _radixCount.resize(kMaxLayeredCells + 1);
+    for (std::size_t i = 0; i < un; ++i) _radixTemp[i] = static_cast<std::uint32_t>(i);
+    const std::int32_t* cells[3] = {_cx.data(), _cy.data(), _cz.data()};
+    std::vector<std::uint32_t>* from = &_radixTemp;
+    std::vector<std::uint32_t>* to = &order;
+    for (int a = 0; a < 3; ++a) {
+        std::fill(_radixCount.begin(), _radixCount.end(), 0u);
+        const std::int32_t* c = cells[a];
+        for (std::size_t i = 0; i < un; ++i) ++_radixCount[static_cast<std::size_t>(c[i] - lo[a]) + 1];
+        for (std::size_t b = 0; b < static_cast<std::size_t>(kMaxLayeredCells); ++b)
+            _radixCount[b + 1] += _radixCount[b];
+        for (std::size_t k = 0; k < un; ++k) {
+            std::uint32_t p = (*from)[k];
+            (*to)[_radixCount[static_cast<std::size_t>(c[p] - lo[a])]++] = p;
+        }
+        std::swap(from, to);
+    }
+    if (from != &order) order.swap(*from);  // three passes leave the result in the other buffer
+    layer.resize(un);
+    for (std::size_t k = 0; k < un; ++k) layer[k] = static_cast<std::uint32_t>(_cz[order[k]] - lo[2]);
+    return true;
 }
 
-void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n, float radius) {
+void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n, float radius,
+                          WorkerPool* pool) {
     Bin(x, y, z, n, radius);
     std::size_t un = static_cast<std::size_t>(n);
     // Copies in bucket order, so the scans below read contiguous memory without indirection.
@@ -99,7 +138,25 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
     for (std::size_t s = un; s < un + kPad; ++s) _sx[s] = _sy[s] = _sz[s] = 0, _skey[s] = kNoCell;
     _offsets.resize(un + 1);
     _offsets[0] = 0;
-    if (_pairs.size() < un * 8) _pairs.resize(un * 8);
+    // Point i's own slot, to tell partners after it within its own cell.
+    _slot.resize(un);
+    for (std::size_t s = 0; s < un; ++s) _slot[_sorted[s]] = static_cast<std::uint32_t>(s);
+    int chunks = pool ? ChunkCount(*pool, un, 1024) : 1;
+    if (chunks == 1) {
+        BuildRows(x, y, z, 0, un, radius, _pairs);
+        return;
+    }
+    std::size_t sizes[WorkerPool::kMaxThreads];
+    ParallelRanges(*pool, un, chunks, [&](int c, std::size_t begin, std::size_t end) {
+        sizes[c] = BuildRows(x, y, z, begin, end, radius, _chunkPairs[c]);
+    });
+    JoinChunkLists(*pool, un, chunks, _chunkPairs, sizes, _pairs, _offsets.data());
+}
+
+std::size_t NeighbourGrid::BuildRows(const float* x, const float* y, const float* z, std::size_t begin,
+                                     std::size_t end, float radius, std::vector<std::uint32_t>& out) {
+    std::size_t rows = end - begin;
+    if (out.size() < rows * 8 + kPad) out.resize(rows * 8 + kPad);
     const float r2 = radius * radius;
     std::size_t used = 0;
     // The own cell and the 13 cells "after" it: every pair of cells is scanned from one side
@@ -118,10 +175,7 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
     const float* sy = _sy.data();
     const float* sz = _sz.data();
     const std::uint32_t* skey = _skey.data();
-    // Point i's own slot, to tell partners after it within its own cell.
-    _slot.resize(un);
-    for (std::size_t s = 0; s < un; ++s) _slot[sorted[s]] = static_cast<std::uint32_t>(s);
-    for (std::size_t i = 0; i < un; ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
         const float xi = x[i], yi = y[i], zi = z[i];
         const std::int32_t cx = _cx[i], cy = _cy[i], cz = _cz[i];
         const std::uint32_t key = CellKey(cx, cy, cz);
@@ -144,9 +198,9 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
         const std::uint32_t own = _slot[i];
         for (int r = 0; r < rangeCount; ++r) {
             const Range& rg = ranges[r];
-            if (used + (rg.end - rg.begin) + kPad > _pairs.size())
-                _pairs.resize(2 * _pairs.size() + (rg.end - rg.begin) + kPad);
-            std::uint32_t* out = _pairs.data();
+            if (used + (rg.end - rg.begin) + kPad > out.size())
+                out.resize(2 * out.size() + (rg.end - rg.begin) + kPad);
+            std::uint32_t* dst = out.data();
             // Within the own cell only the slots after i's own count.
             std::uint32_t from = rg.own ? own + 1 : rg.begin;
 #if defined(__SSE2__)
@@ -171,10 +225,10 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
                 // Branch-free compaction: the kept lanes go to the next free places in one
                 // go (the unused writes land in the slack), so no store waits on another.
                 const LaneCompaction& c = kCompaction[_mm_movemask_ps(keep)];
-                out[used] = sorted[s + c.lane[0]];
-                out[used + 1] = sorted[s + c.lane[1]];
-                out[used + 2] = sorted[s + c.lane[2]];
-                out[used + 3] = sorted[s + c.lane[3]];
+                dst[used] = sorted[s + c.lane[0]];
+                dst[used + 1] = sorted[s + c.lane[1]];
+                dst[used + 2] = sorted[s + c.lane[2]];
+                dst[used + 3] = sorted[s + c.lane[3]];
                 used += c.count;
             }
 #else
@@ -183,13 +237,14 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
             for (std::uint32_t s = from; s < rg.end; ++s) {
                 float ddx = xi - sx[s], ddy = yi - sy[s], ddz = zi - sz[s];
                 bool keep = (skey[s] == rg.key) & (ddx * ddx + ddy * ddy + ddz * ddz < r2);
-                out[used] = sorted[s];
+                dst[used] = sorted[s];
                 used += keep ? 1 : 0;
             }
 #endif
         }
         _offsets[i + 1] = static_cast<std::uint32_t>(used);
     }
+    return used;
 }
 
 std::size_t NeighbourGrid::MemoryBytes() const {
@@ -198,7 +253,13 @@ std::size_t NeighbourGrid::MemoryBytes() const {
                sizeof(std::uint32_t) +
            (_cx.capacity() + _cy.capacity() + _cz.capacity()) * sizeof(std::int32_t) +
            (_sx.capacity() + _sy.capacity() + _sz.capacity()) * sizeof(float) +
-           _skey.capacity() * sizeof(std::uint32_t) + _slot.capacity() * sizeof(std::uint32_t);
+           (_skey.capacity() + _slot.capacity() + _radixCount.capacity() + _radixTemp.capacity()) *
+               sizeof(std::uint32_t) +
+           [this] {
+               std::size_t b = 0;
+               for (const auto& part : _chunkPairs) b += part.capacity() * sizeof(std::uint32_t);
+               return b;
+           }();
 }
 
 }  // namespace engine

@@ -9,18 +9,26 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/fluid/worker_pool.h"
+
 namespace engine {
 
 class NeighbourGrid {
   public:
     // Finds every pair of the n points (structure of arrays) closer than `radius`. Points
-    // are referred to by their position in the arrays.
-    void Build(const float* x, const float* y, const float* z, int n, float radius);
+    // are referred to by their position in the arrays. With a pool the rows are found in
+    // parallel; the lists are the same for any pool size.
+    void Build(const float* x, const float* y, const float* z, int n, float radius,
+               WorkerPool* pool = nullptr);
 
-    // The order that groups points cell by cell (order[k] = the point at slot k), for callers
-    // that keep their own arrays sorted for locality. Uses the same buffers as Build.
-    void CellOrder(const float* x, const float* y, const float* z, int n, float radius,
-                   std::vector<std::uint32_t>& order);
+    // The order that sorts points by cell, cells in (z, y, x) order and the points of a cell in
+    // their given order (order[k] = the point at slot k), with each slot's layer (its z cell
+    // counted from the lowest). For points in this order every pair Build finds goes from a
+    // point to a later one, in the same layer or the next. False, and no order, when the
+    // points span more than kMaxLayeredCells cells on an axis.
+    static constexpr std::int32_t kMaxLayeredCells = 2048;
+    bool LayeredOrder(const float* x, const float* y, const float* z, int n, float radius,
+                      std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& layer);
 
     [[nodiscard]] int count() const { return _n; }
     // The partners j of point i (each pair appears under one of its points only): indices()[offsets()[i]] …
@@ -35,6 +43,10 @@ class NeighbourGrid {
 
   private:
     void Bin(const float* x, const float* y, const float* z, int n, float radius);
+    // The rows of points [begin, end) into out from its start; row ends relative to it go to
+    // _offsets[i + 1]. Returns the number of pairs written (out grows as needed).
+    std::size_t BuildRows(const float* x, const float* y, const float* z, std::size_t begin, std::size_t end,
+                          float radius, std::vector<std::uint32_t>& out);
 
     int _n = 0;
     std::uint32_t _mask = 0;
@@ -47,6 +59,8 @@ class NeighbourGrid {
     std::vector<std::uint32_t> _slot;         // bucket slot of each point
     std::vector<std::uint32_t> _offsets;
     std::vector<std::uint32_t> _pairs;
+    std::vector<std::uint32_t> _chunkPairs[WorkerPool::kMaxThreads];  // per chunk, with a pool
+    std::vector<std::uint32_t> _radixCount, _radixTemp;               // LayeredOrder
 };
 
 }  // namespace engine

@@ -275,18 +275,34 @@ TEST(FluidSolver, DoublingTheScaleDoublesTheBodyAndItsContactDistances) {
     }
 }
 
-TEST(FluidSolver, SameInputsGiveTheSameParticlesBitForBit) {
-    auto run = [](float tilt) {
-        FluidWorld w({0, 1, 0});
+TEST(FluidSolver, SameInputsGiveTheSameParticlesBitForBitOnAnyNumberOfThreads) {
+    // A body against a wall, a ball and a trigger block, with its contacts; 4,000 particles,
+    // so that the passes run in chunks.
+    auto run = [](float tilt, int threads) {
+        WorkerPool::SetSharedSize(threads);
+        FluidWorld w({0, 1, 0}, 1.0f, 0.6f, 0.06f);
         w.Start();
         w.AddBox("Floor", {0, -0.25f, 0}, {20, 0.5f, 20}, {0, 0, tilt});
-        w.AddBox("Block", {-1, 0.2f, 0}, {0.5f, 0.5f, 0.5f}, {}, true);
-        w.Run(150);
-        return w.solver->ParticleHash();
+        w.AddBox("Wall", {-1.2f, 0.5f, 0}, {0.2f, 2, 20}, {0, 0, tilt});
+        w.AddBox("Block", {-0.6f, 0.2f, 0}, {0.5f, 0.5f, 0.5f}, {}, true);
+        GameObject* ball = w.engine.CreateObject("Ball");
+        ball->transform()->SetPosition({0.5f, 0.2f, 0.3f});
+        ball->AddComponent<SphereCollider>()->radius = 0.3f;
+        std::uint64_t contacts = 0;
+        w.solver->AddCollisionListener(nullptr, [&](FluidSolver*, const FluidCollisionEvent& e) {
+            for (const FluidContact& c : e.contacts)
+                contacts = contacts * 31 + static_cast<std::uint64_t>(c.particle) * 7 +
+                           static_cast<std::uint64_t>(c.colliderIndex);
+        });
+        w.Run(100);
+        WorkerPool::SetSharedSize(1);
+        return std::pair{w.solver->ParticleHash(), contacts};
     };
-    std::uint64_t first = run(12);
-    EXPECT_EQ(run(12), first);
-    EXPECT_NE(run(12.01f), first);  // and the hash does see a small change
+    auto first = run(12, 1);
+    EXPECT_NE(first.second, 0u);
+    EXPECT_EQ(run(12, 1), first);
+    for (int threads : {2, 3, 5}) EXPECT_EQ(run(12, threads), first) << threads << " threads";
+    EXPECT_NE(run(12.01f, 1).first, first.first);  // and the hash does see a small change
 }
 
 TEST(FluidSolver, NoParticleLostOrBrokenOverTenThousandSteps) {
@@ -394,7 +410,7 @@ TEST(FluidSolver, ListenersHearEveryStepOnlyWhileTheirOwnerLives) {
 }
 
 TEST(FluidSolver, SteadyStepAllocatesNothing) {
-    FluidWorld w({0, 1, 0});
+    FluidWorld w({0, 1, 0}, 1.0f, 0.6f, 0.06f);  // 4,000 particles: the threaded passes run in chunks
     w.Start();
     w.AddBox("Floor", {0, -0.25f, 0}, {20, 0.5f, 20}, {0, 0, 8});
     for (int i = 0; i < 10; ++i)
@@ -402,11 +418,15 @@ TEST(FluidSolver, SteadyStepAllocatesNothing) {
     std::size_t seen = 0;
     w.solver->AddCollisionListener(
         nullptr, [&](FluidSolver*, const FluidCollisionEvent& e) { seen += e.contacts.size(); });
-    w.Run(60);  // buffers grow to their working size
-    pourpaw::testing::AllocationCounter count;
-    for (int i = 0; i < 20; ++i) w.solver->Step(0.02f);
-    EXPECT_EQ(count.Allocations(), 0u);
-    EXPECT_GT(seen, 0u);
+    for (int threads : {1, 3}) {
+        WorkerPool::SetSharedSize(threads);
+        w.Run(60);  // buffers grow to their working size
+        pourpaw::testing::AllocationCounter count;
+        for (int i = 0; i < 20; ++i) w.solver->Step(0.02f);
+        EXPECT_EQ(count.AllocationsOnAnyThread(), 0u) << threads << " threads";
+        EXPECT_GT(seen, 0u);
+    }
+    WorkerPool::SetSharedSize(1);
 }
 
 TEST(FluidSolver, BadSettingsAreReportedNotSimulated) {

@@ -58,17 +58,57 @@ TEST(NeighbourGrid, FindsExactlyThePairsABruteForceSearchFinds) {
     }
 }
 
-TEST(NeighbourGrid, CellOrderIsAPermutationGroupingEqualCells) {
-    std::vector<float> x = {0.05f, 1.05f, 0.06f, 1.01f, -0.5f}, y(5, 0.0f), z(5, 0.0f);
+TEST(NeighbourGrid, InLayeredOrderEveryPairGoesForwardIntoItsOwnOrTheNextLayer) {
+    // Points across cell borders and negative coordinates, put in layered order.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-0.7f, 0.5f);
+    const int n = 3000;
+    const float r = 0.1f;
+    std::vector<float> x(n), y(n), z(n);
+    for (int i = 0; i < n; ++i) x[i] = u(rng), y[i] = u(rng), z[i] = u(rng);
     NeighbourGrid grid;
-    std::vector<std::uint32_t> order;
-    grid.CellOrder(x.data(), y.data(), z.data(), 5, 1.0f, order);
+    std::vector<std::uint32_t> order, layer;
+    ASSERT_TRUE(grid.LayeredOrder(x.data(), y.data(), z.data(), n, r, order, layer));
     std::vector<std::uint32_t> sorted = order;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
-    auto pos = [&](std::uint32_t p) { return std::find(order.begin(), order.end(), p) - order.begin(); };
-    EXPECT_EQ(std::abs(pos(0) - pos(2)), 1);  // same cell, next to each other
-    EXPECT_EQ(std::abs(pos(1) - pos(3)), 1);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(sorted[static_cast<std::size_t>(i)], static_cast<std::uint32_t>(i));
+    std::vector<float> ox(n), oy(n), oz(n);
+    for (int k = 0; k < n; ++k) ox[k] = x[order[k]], oy[k] = y[order[k]], oz[k] = z[order[k]];
+    for (int k = 1; k < n; ++k) ASSERT_LE(layer[k - 1], layer[k]);
+    grid.Build(ox.data(), oy.data(), oz.data(), n, r);
+    ASSERT_GT(grid.pairCount(), 1000u);
+    for (int i = 0; i < n; ++i)
+        for (std::uint32_t e = grid.offsets()[i]; e < grid.offsets()[i + 1]; ++e) {
+            std::uint32_t j = grid.indices()[e];
+            ASSERT_GT(j, static_cast<std::uint32_t>(i));
+            ASSERT_LE(layer[j] - layer[i], 1u);
+        }
+    // A body spread over more cells than the order holds keeps its order.
+    std::vector<float> far = {0.0f, 1000.0f};
+    EXPECT_FALSE(grid.LayeredOrder(far.data(), far.data(), far.data(), 2, r, order, layer));
+}
+
+TEST(NeighbourGrid, APoolOfAnySizeListsTheSamePairsInTheSameOrder) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    const int n = 5000;
+    std::vector<float> x(n), y(n), z(n);
+    for (int i = 0; i < n; ++i) x[i] = u(rng), y[i] = u(rng), z[i] = u(rng);
+    NeighbourGrid alone;
+    alone.Build(x.data(), y.data(), z.data(), n, 0.1f);
+    std::vector<std::uint32_t> offsets(alone.offsets(), alone.offsets() + n + 1);
+    std::vector<std::uint32_t> pairs(alone.indices(), alone.indices() + alone.pairCount());
+    ASSERT_GT(pairs.size(), 1000u);
+    for (int threads : {2, 3, 8}) {
+        engine::WorkerPool pool(threads);
+        NeighbourGrid grid;
+        for (int repeat = 0; repeat < 2; ++repeat) {  // the second build reuses the chunk buffers
+            grid.Build(x.data(), y.data(), z.data(), n, 0.1f, &pool);
+            EXPECT_EQ(std::vector<std::uint32_t>(grid.offsets(), grid.offsets() + n + 1), offsets) << threads;
+            EXPECT_EQ(std::vector<std::uint32_t>(grid.indices(), grid.indices() + grid.pairCount()), pairs)
+                << threads;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+#include "platform/fluid/worker_pool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace engine {
+
+namespace {
+// One turn of a spin wait; every 64th gives the core away, so a spinning thread does not
+// keep a descheduled one (holding the chunk it waits for) off a busy machine's cores.
+inline void CpuRelax(int turn) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+#if POURPAW_THREADS
+    if ((turn & 63) == 63) std::this_thread::yield();
+#else
+    (void)turn;
+#endif
+}
+// How long an idle worker spins before it sleeps: longer than the gaps between the runs of
+// one step, much shorter than a frame.
+constexpr auto kSpin = std::chrono::microseconds(300);
+
+constexpr std::uint64_t Ticket(std::uint32_t run, int chunks, std::uint32_t next) {
+    return (static_cast<std::uint64_t>(run) << 32) | (static_cast<std::uint64_t>(chunks) << 24) | next;
+}
+constexpr std::uint32_t TicketRun(std::uint64_t t) {
+    return static_cast<std::uint32_t>(t >> 32);
+}
+constexpr int TicketChunks(std::uint64_t t) {
+    return static_cast<int>((t >> 24) & 0xff);
+}
+constexpr std::uint32_t TicketNext(std::uint64_t t) {
+    return static_cast<std::uint32_t>(t & 0xffffff);
+}
+
+std::unique_ptr<WorkerPool>& SharedSlot() {
+    static std::unique_ptr<WorkerPool> pool = std::make_unique<WorkerPool>(1);
+    return pool;
+}
+}  // namespace
+
+WorkerPool::WorkerPool(int threads) {
+#if POURPAW_THREADS
+    _size = std::clamp(threads, 1, kMaxThreads);
+    _threads.reserve(static_cast<std::size_t>(_size - 1));
+    for (int i = 1; i < _size; ++i) _threads.emplace_back([this] { WorkerLoop(); });
+#else
+    (void)threads;
+#endif
+}
+
+WorkerPool::~WorkerPool() {
+#if POURPAW_THREADS
+    _stop.store(true, std::memory_order_seq_cst);
+    _generation.fetch_add(1, std::memory_order_seq_cst);
+    Wake();
+    for (std::thread& t : _threads) t.join();
+#endif
+}
+
+WorkerPool& WorkerPool::Shared() {
+    return *SharedSlot();
+}
+
+void WorkerPool::SetSharedSize(int threads) {
+    auto& slot = SharedSlot();
+    int size = std::clamp(threads, 1, kMaxThreads);
+#if !POURPAW_THREADS
+    size = 1;
+#endif
+    if (slot->size() != size) slot = std::make_unique<WorkerPool>(size);
+}
+
+int WorkerPool::MachineThreads() {
+#if POURPAW_THREADS
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+#else
+    return 1;
+#endif
+}
+
+void WorkerPool::Run(int chunks, Task task, void* context) {
+    if (chunks <= 0) return;
+    if (_size == 1 || chunks == 1) {
+        for (int c = 0; c < chunks; ++c) task(context, c);
+        return;
+    }
+    chunks = std::min(chunks, kMaxThreads);
+    std::uint32_t run = TicketRun(_ticket.load(std::memory_order_relaxed)) + 1;
+    Job& job = _jobs[run & 1];
+    job.task.store(task, std::memory_order_relaxed);
+    job.context.store(context, std::memory_order_relaxed);
+    _pending.store(chunks, std::memory_order_relaxed);
+    _ticket.store(Ticket(run, chunks, 0), std::memory_order_release);
+    _generation.store(run, std::memory_order_seq_cst);
+#if POURPAW_THREADS
+    Wake();
+#endif
+    RunChunks();
+    for (int turn = 0; _pending.load(std::memory_order_acquire) != 0; ++turn) CpuRelax(turn);
+}
+
+void WorkerPool::RunChunks() {
+    std::uint64_t t = _ticket.load(std::memory_order_acquire);
+    for (;;) {
+        if (TicketNext(t) >= static_cast<std::uint32_t>(TicketChunks(t))) return;
+        // Taking a chunk is a compare-and-swap on the whole ticket: it fails, and the ticket
+        // is read again, when another thread took it or a new run began.
+        if (!_ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        const Job& job = _jobs[TicketRun(t) & 1];
+        job.task.load(std::memory_order_relaxed)(job.context.load(std::memory_order_relaxed),
+                                                 static_cast<int>(TicketNext(t)));
+        _pending.fetch_sub(1, std::memory_order_acq_rel);
+        t = _ticket.load(std::memory_order_acquire);
+    }
+}
+
+#if POURPAW_THREADS
+void WorkerPool::Wake() {
+    // A sleeper counts itself before it checks the run number under the lock, so either it
+    // sees the new number or it is counted here (both sides are sequentially consistent).
+    if (_sleepers.load(std::memory_order_seq_cst) == 0) return;
+    { std::lock_guard<std::mutex> lock(_sleepLock); }
+    _wake.notify_all();
+}
+
+void WorkerPool::WorkerLoop() {
+    // From run 0, not from whatever run is current when this thread gets going: a pool that
+    // is destroyed before its threads start must still see the stop.
+    std::uint32_t seen = 0;
+    for (;;) {
+        auto start = std::chrono::steady_clock::now();
+        std::uint32_t g;
+        for (int spins = 0;; ++spins) {
+            g = _generation.load(std::memory_order_acquire);
+            if (g != seen) break;
+            if ((spins & 255) == 255 && std::chrono::steady_clock::now() - start > kSpin) {
+                std::unique_lock<std::mutex> lock(_sleepLock);
+                _sleepers.fetch_add(1, std::memory_order_seq_cst);
+                _wake.wait(lock, [&] { return _generation.load(std::memory_order_seq_cst) != seen; });
+                _sleepers.fetch_sub(1, std::memory_order_seq_cst);
+                start = std::chrono::steady_clock::now();
+            }
+            CpuRelax(spins);
+        }
+        seen = g;
+        if (_stop.load(std::memory_order_acquire)) return;
+        RunChunks();
+    }
+}
+
+#endif
+
+int ChunkCount(const WorkerPool& pool, std::size_t count, std::size_t grain, int perThread) {
+    if (pool.size() == 1 || count < 2 * grain) return 1;
+    std::size_t most = count / grain;
+    std::size_t wanted = static_cast<std::size_t>(pool.size()) * static_cast<std::size_t>(perThread);
+    return static_cast<int>(std::min({most, wanted, static_cast<std::size_t>(WorkerPool::kMaxThreads)}));
+}
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+// A small pool of worker threads for the fluid solver's passes. The calling thread takes part
+// in every run, so a pool of size 1 starts no thread and runs everything inline: the path of
+// builds without threads (the web build: POURPAW_THREADS=0) and the default in tests.
+//
+// A run hands out chunks 0 … chunks − 1 through one atomic ticket that also names the run,
+// so a worker that wakes late can never take a chunk of another run; nothing is allocated
+// and no lock is taken per run, and a run never waits for a worker that has no chunk. Only
+// waking a worker that went to sleep takes the sleep lock. Between runs the workers spin for a short while (a
+// solver step is a few dozen runs in a row), then sleep on an atomic wait. Which thread runs which chunk
+// changes from run to run: callers make each chunk's output depend on its index only, so results are the same
+// for any pool size.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#ifndef POURPAW_THREADS
+#define POURPAW_THREADS 1
+#endif
+#if POURPAW_THREADS
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
+
+namespace engine {
+
+class WorkerPool {
+  public:
+    using Task = void (*)(void* context, int chunk);
+
+    // threads: the pool's size, the calling thread included (clamped to 1 … kMaxThreads;
+    // always 1 in builds without threads).
+    explicit WorkerPool(int threads = 1);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    static constexpr int kMaxThreads = 64;
+    [[nodiscard]] int size() const { return _size; }
+
+    // The pool the fluid solvers use; size 1 until SetSharedSize. Resize only between steps.
+    static WorkerPool& Shared();
+    static void SetSharedSize(int threads);
+    // The machine's hardware threads (1 in builds without threads, or when unknown).
+    [[nodiscard]] static int MachineThreads();
+
+    // Runs task(context, c) for every chunk c in [0, chunks) and returns when all are done.
+    void Run(int chunks, Task task, void* context);
+    // The same for a callable fn(int chunk).
+    template <class F>
+    void Run(int chunks, F& fn) {
+        Run(
+            chunks, [](void* c, int chunk) { (*static_cast<F*>(c))(chunk); }, &fn);
+    }
+
+  private:
+    void RunChunks();
+    void WorkerLoop();
+
+    // A run's task, one per parity of the run number: a worker reads the one of the run it
+    // took a chunk of, which cannot end (nor be overwritten) before that chunk is done.
+    struct Job {
+        std::atomic<Task> task{nullptr};
+        std::atomic<void*> context{nullptr};
+    };
+    int _size = 1;
+    Job _jobs[2];
+    // The run number (high 32 bits), its chunk count (next 8) and the next chunk (low 24).
+    std::atomic<std::uint64_t> _ticket{0};
+    std::atomic<int> _pending{0};               // chunks of the current run not finished yet
+    std::atomic<std::uint32_t> _generation{0};  // the run number, for workers to wait for
+    std::atomic<bool> _stop{false};
+#if POURPAW_THREADS
+    void Wake();
+    std::atomic<int> _sleepers{0};
+    std::mutex _sleepLock;
+    std::condition_variable _wake;
+    std::vector<std::thread> _threads;
+#endif
+};
+
+// Chunks over [0, count): about `perThread` per pool thread for balance, none smaller than
+// `grain`, one when the pool has a single thread.
+[[nodiscard]] int ChunkCount(const WorkerPool& pool, std::size_t count, std::size_t grain, int perThread = 4);
+// Chunk c of `chunks` over [0, count): [ChunkBegin(c), ChunkBegin(c + 1)).
+[[nodiscard]] inline std::size_t ChunkBegin(std::size_t count, int chunks, int c) {
+    return count * static_cast<std::size_t>(c) / static_cast<std::size_t>(chunks);
+}
+
+// Runs fn(chunk, begin, end) over `chunks` ranges of [0, count).
+template <class F>
+void ParallelRanges(WorkerPool& pool, std::size_t count, int chunks, F&& fn) {
+    if (chunks <= 1) {
+        fn(0, std::size_t{0}, count);
+        return;
+    }
+    auto body = [&](int c) { fn(c, ChunkBegin(count, chunks, c), ChunkBegin(count, chunks, c + 1)); };
+    pool.Run(chunks, body);
+}
+
+// Joins lists built chunk by chunk into one CSR list, in chunk order: chunk c of `chunks` over
+// [0, count) wrote its partSizes[c] items to parts[c] and its rows' ends, relative to its own
+// first item, to starts[i + 1]. With one chunk the list was built in `out` in place.
+template <class T>
+void JoinChunkLists(WorkerPool& pool, std::size_t count, int chunks, const std::vector<T>* parts,
+                    const std::size_t* partSizes, std::vector<T>& out, std::uint32_t* starts) {
+    starts[0] = 0;
+    if (chunks <= 1) return;
+    std::size_t bases[WorkerPool::kMaxThreads + 1];
+    bases[0] = 0;
+    for (int c = 0; c < chunks; ++c) bases[c + 1] = bases[c] + partSizes[c];
+    if (out.size() < bases[chunks]) out.resize(bases[chunks]);
+    ParallelRanges(pool, count, chunks, [&](int c, std::size_t begin, std::size_t end) {
+        std::copy_n(parts[c].begin(), partSizes[c], out.begin() + static_cast<std::ptrdiff_t>(bases[c]));
+        auto base = static_cast<std::uint32_t>(bases[c]);
+        for (std::size_t i = begin; i < end; ++i) starts[i + 1] += base;
+    });
+}
+
+}  // namespace engine
