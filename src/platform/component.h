@@ -6,7 +6,8 @@
 //   OnUpdate      every rendered frame          OnFixedUpdate  every fixed step
 //   OnDisable     when it stops being active and enabled (its routines stop)
 //   OnDestroy     when destroyed, if it was created
-// Inactive objects get no per-frame or fixed-step calls.
+// Inactive objects get no per-frame or fixed-step calls. While the game is paused only
+// components whose UpdatesWhilePaused() is true get OnUpdate.
 #pragma once
 
 #include <string>
@@ -52,6 +53,8 @@ protected:
     virtual void OnFixedUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Interface components (menus) answer while the game is paused; everything else holds.
+    virtual bool UpdatesWhilePaused() const { return false; }
 
 private:
     friend class GameObject;

@@ -204,6 +204,25 @@ void Engine::RemoveFixedStepSystem(FixedStepSystem* system) {
     std::erase_if(_fixedSystems, [system](const auto& p) { return p.second == system; });
 }
 
+// --- application focus ------------------------------------------------------------------------
+
+void Engine::SetFocused(bool focused) {
+    if (focused == _focused) return;
+    _focused = focused;
+    // A copy: a listener may add or remove listeners.
+    std::vector<std::pair<int, FocusListener>> listeners = _focusListeners;
+    for (auto& [id, listener] : listeners) Guarded(nullptr, "a focus listener", [&] { listener(focused); });
+}
+
+int Engine::AddFocusListener(FocusListener listener) {
+    _focusListeners.emplace_back(++_nextFocusListener, std::move(listener));
+    return _nextFocusListener;
+}
+
+void Engine::RemoveFocusListener(int id) {
+    std::erase_if(_focusListeners, [id](const auto& p) { return p.first == id; });
+}
+
 // --- the frame --------------------------------------------------------------------------------
 
 void Engine::RunStarts() {
@@ -251,13 +270,14 @@ void Engine::FixedStep() {
     _time.inFixedStep = false;
 }
 
-void Engine::UpdateComponents() {
-    ForEachLiveComponent([](Component* c) {
-        if (c->_started) Guarded(c, "OnUpdate", [c] { c->OnUpdate(); });
+void Engine::UpdateComponents(bool paused) {
+    ForEachLiveComponent([paused](Component* c) {
+        if (c->_started && (!paused || c->UpdatesWhilePaused())) Guarded(c, "OnUpdate", [c] { c->OnUpdate(); });
     });
 }
 
-void Engine::StepRoutines() {
+void Engine::StepRoutines(bool paused) {
+    if (paused) return;  // every routine waits on the game clock
     ForEachLiveComponent([this](Component* c) {
         if (!c->_routines.Empty()) c->_routines.Step(c, _time.sinceStart, _time.frameCount);
     });
@@ -268,9 +288,12 @@ void Engine::Frame(float unscaledDelta) {
     if (_frameFilter) unscaledDelta = _frameFilter->BeforeFrame(*this, unscaledDelta);
     if (unscaledDelta < 0) unscaledDelta = 0;
     ++_time.frameCount;
+    // A pause or resume asked for during the frame counts from the next one, so that a frame
+    // is either a whole game frame or a whole paused one.
+    const bool paused = _time.paused;
     _time.unscaledDeltaTime = unscaledDelta;
     _time.unscaledSinceStart += unscaledDelta;
-    float scaled = std::min(unscaledDelta, _time.maximumDeltaTime) * _time.timeScale;
+    float scaled = paused ? 0.0f : std::min(unscaledDelta, _time.maximumDeltaTime) * _time.timeScale;
     _time.deltaTime = scaled;
     _time.sinceStart += scaled;
 
@@ -291,9 +314,9 @@ void Engine::Frame(float unscaledDelta) {
     if (_fixedAccumulator < 0) _fixedAccumulator = 0;
 
     Ui::ProcessPointer();
-    UpdateComponents();
-    StepRoutines();
-    _tweens->Step(TweenUpdate::Normal, scaled, unscaledDelta);
+    UpdateComponents(paused);
+    StepRoutines(paused);
+    _tweens->Step(TweenUpdate::Normal, scaled, unscaledDelta, paused);
     FlushDestroys();
 
     if (!_pendingScene.empty()) {

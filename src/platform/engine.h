@@ -41,6 +41,9 @@ struct TimeState {
     int maxFixedStepsPerFrame = 8;         // catch-up cap
     std::uint64_t frameCount = 0;
     bool inFixedStep = false;
+    // The player paused the game: the game clock holds on top of the time scale (as a time
+    // scale of 0 would), so a pause and the social SDK's hide never undo each other.
+    bool paused = false;
 };
 
 // A system stepped once per fixed step, after the components' OnFixedUpdate calls.
@@ -90,6 +93,20 @@ public:
     void Frame(float unscaledDelta);  // one rendered frame
     TimeState& time() { return _time; }
     void SetTimeScale(float s) { _time.timeScale = s < 0 ? 0 : s; }
+    // While paused only the interface runs: no fixed steps, no routines, no tweens on the game
+    // clock, and OnUpdate only for components that update while paused (menus). Everything
+    // else picks up exactly where it stood. A change during a frame counts from the next frame.
+    void SetPaused(bool paused) { _time.paused = paused; }
+    bool paused() const { return _time.paused; }
+
+    // --- application focus --------------------------------------------------------------
+    // Back ends report when the game loses the player (window focus lost or minimised, page
+    // hidden) and gets them back; listeners hear of it at once (the pause menu opens).
+    using FocusListener = std::function<void(bool focused)>;
+    void SetFocused(bool focused);
+    bool focused() const { return _focused; }
+    int AddFocusListener(FocusListener listener);
+    void RemoveFocusListener(int id);
 
     // --- objects ------------------------------------------------------------------------
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -155,8 +172,8 @@ private:
     friend class Component;
     void RunStarts();
     void FixedStep();
-    void UpdateComponents();
-    void StepRoutines();
+    void UpdateComponents(bool paused);
+    void StepRoutines(bool paused);
     template <class F>
     void ForEachLiveComponent(F&& fn);
     void FlushDestroys();
@@ -183,6 +200,9 @@ private:
     std::vector<std::pair<int, FixedStepSystem*>> _fixedSystems;
     std::vector<SceneCheck> _sceneChecks;
     double _fixedAccumulator = 0;
+    std::vector<std::pair<int, FocusListener>> _focusListeners;
+    int _nextFocusListener = 0;
+    bool _focused = true;
     std::string _pendingScene;
     std::string _sceneName;
     SceneSettings _sceneSettings;
@@ -200,11 +220,20 @@ inline float fixedDeltaTime() { return Engine::Get().time().fixedDeltaTime; }
 inline float timeScale() { return Engine::Get().time().timeScale; }
 inline void SetTimeScale(float s) { Engine::Get().SetTimeScale(s); }
 inline std::uint64_t frameCount() { return Engine::Get().time().frameCount; }
+inline bool paused() { return Engine::Get().paused(); }
 }  // namespace Time
 
 namespace Application {
 inline std::filesystem::path persistentDataPath() { return Engine::Get().dataDir; }
 inline void Quit() { Engine::Get().Quit(); }
+// Whether the platform lets a game quit itself (a desktop window does; a browser page does not).
+inline constexpr bool CanQuit() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
+#endif
+}
 }  // namespace Application
 
 }  // namespace engine

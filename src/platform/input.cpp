@@ -1,5 +1,6 @@
 #include "platform/input.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +26,19 @@ bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && Engine::Get().inp
 Vector3 Input::gyroGravity() { return Engine::Get().input().gravity; }
 bool Input::gyroEnabled() { return Engine::Get().input().gyroEnabled; }
 void Input::SetGyroEnabled(bool enabled) { Engine::Get().input().gyroEnabled = enabled; }
+
+bool Input::GetKeyDown(KeyCode key) {
+    const auto& keys = Engine::Get().input().keysDown;
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+bool Input::UseKeyDown(KeyCode key) {
+    auto& keys = Engine::Get().input().keysDown;
+    auto it = std::find(keys.begin(), keys.end(), key);
+    if (it == keys.end()) return false;
+    keys.erase(it);
+    return true;
+}
 
 int Screen::width() { return Engine::Get().screen().width; }
 int Screen::height() { return Engine::Get().screen().height; }

@@ -17,6 +17,9 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// The keys the game reads (a desktop keyboard; phones have none).
+enum class KeyCode { Escape, P };
+
 struct InputState {
     std::vector<Touch> touches;
     Vector2 mousePosition;
@@ -28,6 +31,9 @@ struct InputState {
     // a device lying flat face up reads (0, 0, -1); held upright, (0, -1, 0).
     Vector3 gravity{0, 0, -1};
     bool gyroEnabled = false;
+    // Keys pressed since the last frame; the back end clears them after the frame. A key the
+    // game used is taken out, so the back end can act on the ones nobody wanted.
+    std::vector<KeyCode> keysDown;
 };
 
 struct ScreenState {
@@ -47,6 +53,9 @@ bool GetMouseButtonUp(int button);
 Vector3 gyroGravity();
 bool gyroEnabled();
 void SetGyroEnabled(bool enabled);
+bool GetKeyDown(KeyCode key);
+// Like GetKeyDown, and takes the press out so that nothing else acts on it.
+bool UseKeyDown(KeyCode key);
 }  // namespace Input
 
 namespace Screen {

@@ -204,13 +204,14 @@ TweenEngine::~TweenEngine() = default;
 
 void TweenEngine::Add(std::shared_ptr<TweenCore> core) { _tweens.push_back(std::move(core)); }
 
-void TweenEngine::Step(TweenUpdate update, float scaledDelta, float unscaledDelta) {
+void TweenEngine::Step(TweenUpdate update, float scaledDelta, float unscaledDelta, bool paused) {
     if (_stepping) return;
     _stepping = true;
     size_t n = _tweens.size();  // tweens made during this step start next step
     for (size_t i = 0; i < n; ++i) {
         TweenCore* c = _tweens[i].get();
         if (c->killed || c->inSequence || c->completed || c->update != update) continue;
+        if (paused && !c->independent) continue;
         if (!c->TargetAlive()) {
             c->killed = true;
             continue;

@@ -104,7 +104,8 @@ public:
 
     void Add(std::shared_ptr<TweenCore> core);
     // Advances the tweens of one clock by scaled or unscaled time (per their setting).
-    void Step(TweenUpdate update, float scaledDelta, float unscaledDelta);
+    // While paused only the tweens on the unscaled clock move (the interface's own).
+    void Step(TweenUpdate update, float scaledDelta, float unscaledDelta, bool paused = false);
     int ActiveCount() const;
     void KillAll();
     void KillTarget(const GameObject* target);

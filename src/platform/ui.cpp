@@ -185,6 +185,54 @@ void Ui::ProcessPointer() {
     }
 }
 
+namespace {
+
+template <class T, class Copy>
+void CopyComponent(const GameObject* from, GameObject* to, Copy copy) {
+    if (const T* src = from->GetComponent<T>()) copy(*src, *to->AddComponent<T>());
+}
+
+}  // namespace
+
+GameObject* Ui::Duplicate(const GameObject* original, Transform* parent) {
+    GameObject* go = Engine::Get().CreateObject(original->name, parent);
+    go->tag = original->tag;
+    go->SetActive(original->activeSelf());
+    go->transform()->SetLocalPosition(original->transform()->localPosition());
+    go->transform()->SetLocalScale(original->transform()->localScale());
+    CopyComponent<RectTransform>(original, go, [](const RectTransform& a, RectTransform& b) {
+        b.anchorMin = a.anchorMin;
+        b.anchorMax = a.anchorMax;
+        b.pivot = a.pivot;
+        b.anchoredPosition = a.anchoredPosition;
+        b.sizeDelta = a.sizeDelta;
+    });
+    CopyComponent<CanvasGroup>(original, go, [](const CanvasGroup& a, CanvasGroup& b) {
+        b.alpha = a.alpha;
+        b.interactable = a.interactable;
+        b.blocksRaycasts = a.blocksRaycasts;
+    });
+    CopyComponent<Image>(original, go, [](const Image& a, Image& b) {
+        b.sprite = a.sprite;
+        b.color = a.color;
+        b.fillMethod = a.fillMethod;
+        b.fillAmount = a.fillAmount;
+        b.preserveAspect = a.preserveAspect;
+        b.raycastTarget = a.raycastTarget;
+    });
+    CopyComponent<Text>(original, go, [](const Text& a, Text& b) {
+        b.text = a.text;
+        b.fontSize = a.fontSize;
+        b.color = a.color;
+        b.alignment = a.alignment;
+        b.bold = a.bold;
+        b.raycastTarget = a.raycastTarget;
+    });
+    CopyComponent<Button>(original, go, [](const Button& a, Button& b) { b.interactable = a.interactable; });
+    for (const Transform* child : original->transform()->children()) Duplicate(child->gameObject(), go->transform());
+    return go;
+}
+
 // --- labels -----------------------------------------------------------------------------------
 
 namespace {

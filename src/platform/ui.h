@@ -111,6 +111,11 @@ float GroupAlpha(const GameObject* go);
 bool IsPointerOverElement(Vector2 screenPoint);
 // Feeds the primary touch to the buttons: pressed on begin, clicked when released over it.
 void ProcessPointer();
+// A copy of an interface object and its subtree under `parent` (lists built from a template:
+// one cell per stage). Copies the name, the active flag and the interface components
+// (RectTransform, Image, Text, CanvasGroup, Button without its bindings); other components
+// are left out.
+GameObject* Duplicate(const GameObject* original, Transform* parent);
 }  // namespace Ui
 
 // The code-drawn label pass: labels added this frame, drawn over everything, in pixels

@@ -66,8 +66,13 @@ public:
         });
     }
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) _engine.Frame(kFrame);
+        for (int i = 0; i < frames; ++i) {
+            _engine.Frame(kFrame);
+            _engine.input().keysDown.clear();  // as a back end does after each frame
+        }
     }
+    // A key pressed before the next frame.
+    void PressKey(engine::KeyCode key) { _engine.input().keysDown.push_back(key); }
     // Steps until pred() holds, for at most `seconds` of game time; returns whether it held.
     template <class Pred>
     bool StepUntil(Pred pred, double seconds) {

@@ -97,6 +97,7 @@ void TestWorld::SetScreen(int width, int height) {
 }
 
 void TestWorld::AfterFrame() {
+    _engine.input().keysDown.clear();
     auto& touches = _engine.input().touches;
     if (touches.empty()) return;
     Touch& t = touches[0];

@@ -73,6 +73,8 @@ class TestWorld {
     void TouchCancel();                 // Canceled in the next frame
     bool touching() const { return _touching; }
     void SetGravity(engine::Vector3 g) { _engine.input().gravity = g; }
+    // A key pressed before the next frame.
+    void PressKey(engine::KeyCode key) { _engine.input().keysDown.push_back(key); }
     void SetScreen(int width, int height);
 
   private:

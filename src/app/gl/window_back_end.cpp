@@ -1,7 +1,9 @@
 // The window back end: a portrait GLFW window with an OpenGL 3.3 core context, vsync, the
 // mouse as the primary touch and the arrow keys or a gamepad stick as the device tilt.
 // While the window is minimised or has lost focus no frames run, so game time stands still
-// and picks up where it was (the time scale the game sets is never touched).
+// and picks up where it was (the time scale the game sets is never touched); the engine hears
+// of the focus change, and the game opens its pause menu. Escape and P go to the game; an
+// Escape that no scene used (one without a pause menu) closes the window.
 #include "app/gl/gl_api.h"  // before GLFW, which must not pull in its own GL header
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -43,23 +45,31 @@ double Median(std::vector<double>& v) {
 }
 
 struct WindowState {
-    bool paused = false;  // minimised or focus lost
+    engine::Engine* engine = nullptr;
+    bool reportFocus = true;  // not in a screenshot run: a virtual display may never give focus
+    bool paused = false;      // minimised or focus lost
     bool iconified = false;
     bool unfocused = false;
     int presses = 0;  // left-button presses since the last frame
     ReplayPlayer* replay = nullptr;
+    std::vector<engine::KeyCode> keys;  // pressed since the last frame
 };
+
+void UpdatePaused(WindowState* s) {
+    s->paused = s->iconified || s->unfocused;
+    if (s->reportFocus) s->engine->SetFocused(!s->paused);
+}
 
 void OnFocus(GLFWwindow* w, int focused) {
     auto* s = static_cast<WindowState*>(glfwGetWindowUserPointer(w));
     s->unfocused = !focused;
-    s->paused = s->iconified || s->unfocused;
+    UpdatePaused(s);
 }
 
 void OnIconify(GLFWwindow* w, int iconified) {
     auto* s = static_cast<WindowState*>(glfwGetWindowUserPointer(w));
     s->iconified = iconified != 0;
-    s->paused = s->iconified || s->unfocused;
+    UpdatePaused(s);
 }
 
 void OnMouseButton(GLFWwindow* w, int button, int action, int) {
@@ -84,9 +94,16 @@ void ShowReplayState(GLFWwindow* w, const ReplayPlayer& r) {
 }
 
 void OnKey(GLFWwindow* w, int key, int, int action, int) {
-    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, GLFW_TRUE);
     auto* s = static_cast<WindowState*>(glfwGetWindowUserPointer(w));
-    if (!s->replay || action == GLFW_RELEASE) return;
+    if (!s->replay) {
+        if (action != GLFW_PRESS) return;
+        if (key == GLFW_KEY_ESCAPE) s->keys.push_back(engine::KeyCode::Escape);
+        if (key == GLFW_KEY_P) s->keys.push_back(engine::KeyCode::P);
+        return;
+    }
+    // A replay plays what was recorded: no key reaches the game, and Escape closes the window.
+    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, GLFW_TRUE);
+    if (action == GLFW_RELEASE) return;
     // A replay's controls: 1, 2, 4 set the speed, space pauses, → (or .) steps one frame.
     switch (key) {
         case GLFW_KEY_1: s->replay->SetSpeed(1); break;
@@ -148,6 +165,8 @@ int WindowBackEnd::Start(engine::Engine& engine, const Options& options) {
         return 1;
     }
     _state.replay = _replay;
+    _state.engine = &engine;
+    _state.reportFocus = !options.screenshot && !_replay;
     glfwSetWindowUserPointer(_window, &_state);
     if (_replay) ShowReplayState(_window, *_replay);
     glfwSetWindowFocusCallback(_window, OnFocus);
@@ -231,6 +250,8 @@ bool WindowBackEnd::Frame(engine::Engine& engine) {
     engine.screen().height = _fbh;
     _input.UpdatePointer(engine.input(), pointer);
     _input.UpdateTilt(engine.input(), tx, ty, static_cast<float>(dt));
+    engine.input().keysDown.swap(_state.keys);
+    _state.keys.clear();
 
     Clock::time_point t0 = Clock::now();
     if (!_replay) {
@@ -247,6 +268,8 @@ bool WindowBackEnd::Frame(engine::Engine& engine) {
         if (skipping != _replay->skipping() || ended != _replay->ended()) ShowReplayState(_window, *_replay);
     }
     Clock::time_point t1 = Clock::now();
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) glfwSetWindowShouldClose(_window, GLFW_TRUE);
+    engine.input().keysDown.clear();
     try {
         _renderer->Draw(engine, _fbw, _fbh);
     } catch (const std::exception& e) {
