@@ -13,6 +13,7 @@
 // ({"version":1,"firstLogin":false}). Reading starts from a newly made record: a member that
 // is missing keeps the field's default, a member with no matching field is ignored, and a
 // member of the wrong kind (or an integer out of the field's range) is a DataFormatError.
+// Fields are bool, integers, std::string, or std::vector<std::int32_t> (a JSON list).
 #pragma once
 
 #include <concepts>
@@ -47,8 +48,9 @@ class RecordFields {
     template <class F>
     RecordFields& Field(const char* name, F T::*member) {
         static_assert(std::is_same_v<F, bool> || std::is_same_v<F, std::string> ||
+                          std::is_same_v<F, std::vector<std::int32_t>> ||
                           (std::is_integral_v<F> && !std::is_same_v<F, char>),
-                      "save record fields are bool, integers or std::string");
+                      "save record fields are bool, integers, std::string or lists of 32-bit integers");
         _fields.push_back({name, [member](const T& r, Json& out) { out = r.*member; },
                            [member, name](const Json& in, T& r) { ReadMember(in, r.*member, name); }});
         return *this;
@@ -106,6 +108,15 @@ class RecordFields {
         } else if constexpr (std::is_same_v<F, std::string>) {
             if (!in.is_string()) fail("a string");
             out = in.get<std::string>();
+        } else if constexpr (std::is_same_v<F, std::vector<std::int32_t>>) {
+            if (!in.is_array()) fail("a list of integers");
+            out.clear();
+            out.reserve(in.size());
+            for (const Json& element : in) {
+                std::int32_t v = 0;
+                ReadMember(element, v, name);
+                out.push_back(v);
+            }
         } else {
             bool fits = false;
             if (in.is_number_unsigned()) {

@@ -412,32 +412,16 @@ TEST_F(DataReaderWriterTest, SavesKilledAtRandomMomentsNeverLeaveADamagedFile) {
     std::mt19937 rng(12345);
     int sawNewer = 0;
     for (int round = 0; round < 25; ++round) {
-        // The child reports its first finished save through a pipe, so that every kill lands
-        // in the middle of later saves however slow the machine is.
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            for (int v = 1;; ++v) {
-                r->version = v;
-                store->Save("MainData");
-                if (v == 1) {
-                    char one = 1;
-                    if (::write(ready[1], &one, 1) != 1) ::_exit(1);
-                    ::close(ready[1]);
+        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng));
+        ASSERT_TRUE(KillChildWhileItSaves(
+            [&](auto ready) {
+                for (int v = 1;; ++v) {
+                    r->version = v;
+                    store->Save("MainData");
+                    if (v == 1) ready();
                 }
-            }
-        }
-        ::close(ready[1]);
-        char got = 0;
-        ASSERT_EQ(::read(ready[0], &got, 1), 1);
-        ::close(ready[0]);
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+            },
+            delay));
         std::string text;
         ASSERT_NO_THROW(text = DecodeSaveFile(FileOf("MainData"))) << "round " << round;
         auto loaded = RecordFields<PlayerRecord>::Get().Read(text);

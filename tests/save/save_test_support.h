@@ -2,17 +2,20 @@
 // independent command-line tools, and a decoder for save files.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -96,6 +99,35 @@ inline std::string Hex(const std::string& s) {
         out += digits[c & 15];
     }
     return out;
+}
+
+// Runs work(ready) in a child process: work calls ready() once its first save has finished and
+// goes on saving until the child is killed, `delay` after that signal. Every kill so lands in
+// the middle of later saves however slow the machine is. Returns once the child is gone;
+// false when the child could not be started or never signalled.
+template <class Work>
+bool KillChildWhileItSaves(Work work, std::chrono::microseconds delay) {
+    int ready[2];
+    if (::pipe(ready) != 0) return false;
+    pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        ::close(ready[0]);
+        work([&] {
+            char one = 1;
+            if (::write(ready[1], &one, 1) != 1) ::_exit(1);
+            ::close(ready[1]);
+        });
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char got = 0;
+    const bool signalled = ::read(ready[0], &got, 1) == 1;
+    ::close(ready[0]);
+    if (signalled) std::this_thread::sleep_for(delay);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return signalled;
 }
 
 struct ToolResult {
