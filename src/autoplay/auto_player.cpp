@@ -19,6 +19,7 @@
 #include "platform/ui.h"
 #include "stage/floor_controller.h"
 #include "stage/obstacle.h"
+#include "ui/pause_menu.h"
 #include "ui/qo_toggle.h"
 #include "ui/ui_controller.h"
 
@@ -39,7 +40,8 @@ void AutoPlayer::Describe(TypeBuilder<AutoPlayer>& t) {
         .Field("foodGiveUpSeconds", &AutoPlayer::foodGiveUpSeconds)
         .Field("pressByEvent", &AutoPlayer::pressByEvent)
         .Field("randomSeconds", &AutoPlayer::randomSeconds)
-        .Field("randomSeed", &AutoPlayer::randomSeed);
+        .Field("randomSeed", &AutoPlayer::randomSeed)
+        .Field("continueAfterSeconds", &AutoPlayer::continueAfterSeconds);
 }
 
 namespace {
@@ -155,6 +157,12 @@ void AutoPlayer::BuildRoutes() {
 // --- the game's phases ------------------------------------------------------------------------
 
 void AutoPlayer::OnUpdate() {
+    if (Engine::Get().paused()) {
+        WhilePaused();
+        return;
+    }
+    _pausedFor = 0;
+    _continueTap = false;
     if (!FindGame()) {
         ReleaseFinger();
         return;
@@ -210,15 +218,7 @@ void AutoPlayer::PlayNormally() {
 void AutoPlayer::PlayRandomly() {
     TrackAttempt();
     const double now = Engine::Get().time().sinceStart;
-    if (_randomPlayer.PressNow(Time::deltaTime())) {
-        const std::vector<GameObject*> controls = ShownControls();
-        std::vector<std::string> names;
-        for (const GameObject* c : controls) names.push_back(c->name);
-        if (const int i = _randomPlayer.PickControl(now, names); i >= 0) {
-            Press(controls[static_cast<size_t>(i)]);
-            return;
-        }
-    }
+    if (PressRandomControl(Time::deltaTime())) return;
     using Kind = RandomPlayer::Segment::Kind;
     const RandomPlayer::Segment& segment = _randomPlayer.Current(now);
     if (segment.until != _segmentUntil) {
@@ -238,16 +238,56 @@ void AutoPlayer::PlayRandomly() {
     }
 }
 
-// Every button a person could press now: shown on an active canvas and interactable.
+// A press of a random control shown, at random moments of `dt` seconds each.
+bool AutoPlayer::PressRandomControl(float dt) {
+    if (!_randomPlayer.PressNow(dt)) return false;
+    const std::vector<GameObject*> controls = ShownControls();
+    std::vector<std::string> names;
+    for (const GameObject* c : controls) names.push_back(c->name);
+    const int i = _randomPlayer.PickControl(Engine::Get().time().sinceStart, names);
+    if (i < 0) return false;
+    Press(controls[static_cast<size_t>(i)]);
+    return true;
+}
+
+// Every button a person could press now: shown on an active canvas, interactable and on top
+// where it is (not under the pause menu's backdrop). Quit is left out: it ends the run.
 std::vector<GameObject*> AutoPlayer::ShownControls() const {
+    std::vector<const GameObject*> quit;
+    for (const auto& go : Engine::Get().objects())
+        if (const PauseMenu* menu = go->GetComponent<PauseMenu>(); menu && menu->quitButton) quit.push_back(menu->quitButton);
     std::vector<GameObject*> out;
     Rect r;
     for (const auto& go : Engine::Get().objects()) {
         if (!go->activeInHierarchy()) continue;
         const Button* b = go->GetComponent<Button>();
-        if (b && b->interactable && Ui::ScreenRect(go.get(), r) && Ui::GroupAlpha(go.get()) > 0) out.push_back(go.get());
+        if (!b || !b->interactable || !Ui::ScreenRect(go.get(), r) || Ui::GroupAlpha(go.get()) <= 0) continue;
+        if (Ui::ButtonAt(r.center()) != b || std::find(quit.begin(), quit.end(), go.get()) != quit.end()) continue;
+        out.push_back(go.get());
     }
     return out;
+}
+
+// Everything holds while paused. The random player presses the menu's controls; after a
+// moment a tap on Continue goes on. A tap on the game begun before the pause waits for the game.
+void AutoPlayer::WhilePaused() {
+    if (_tapStep >= 0) {
+        if (_continueTap || InRandomPhase()) StepTap();
+        return;
+    }
+    _continueTap = false;
+    const float dt = Engine::Get().time().unscaledDeltaTime;
+    if (InRandomPhase() && PressRandomControl(dt)) return;
+    _pausedFor += dt;
+    if (continueAfterSeconds <= 0 || _pausedFor < continueAfterSeconds) return;
+    for (const auto& go : Engine::Get().objects()) {
+        const PauseMenu* menu = go->GetComponent<PauseMenu>();
+        if (!menu || !menu->isPaused() || !Visible(menu->continueButton)) continue;
+        _pausedFor = 0;
+        _continueTap = true;
+        Press(menu->continueButton);
+        return;
+    }
 }
 
 // A new attempt begins with every new stage and after a retry or reset.

@@ -53,6 +53,10 @@ public:
     bool pressByEvent = false;
     float randomSeconds = 0;  // the random player's time, game seconds (0: never)
     int randomSeed = 1;
+    // The game paused (pause menu, focus lost): press Continue after this many seconds of real
+    // time; 0 or less waits for someone else to continue. The random player presses the
+    // menu's controls meanwhile.
+    float continueAfterSeconds = 1;
 
     struct StageResult {
         int stage = 0;
@@ -64,6 +68,7 @@ public:
     };
     const std::vector<StageResult>& results() const { return _results; }
     int falls() const { return _falls; }
+    bool isTapping() const { return _tapStep >= 0; }  // a button tap is under way
     const RandomPlayer& randomPlayer() const { return _randomPlayer; }
     bool InRandomPhase() const;
     int resets() const { return _resets; }
@@ -81,6 +86,7 @@ protected:
     // What it touched and tilted this frame reaches the game at the start of the next, as a
     // device's input does.
     void WriteInput(engine::InputState& input) override;
+    bool UpdatesWhilePaused() const override { return true; }
 
 private:
     struct Route {
@@ -92,6 +98,8 @@ private:
     void PlayNormally();
     void PlayRandomly();
     std::vector<engine::GameObject*> ShownControls() const;
+    void WhilePaused();
+    bool PressRandomControl(float dt);
     void BuildRoutes();
     void TrackAttempt();
     void NewAttempt();
@@ -154,6 +162,9 @@ private:
     RandomPlayer _randomPlayer;
     double _randomStart = -1;  // game time of the first game frame (random mode)
     double _segmentUntil = -1;
+
+    double _pausedFor = 0;
+    bool _continueTap = false;  // the tap under way is on the pause menu's Continue
 
     std::vector<StageResult> _results;
     int _falls = 0;

@@ -13,6 +13,7 @@
 #include "stage/dish_food.h"
 #include "stage/dish_food_controller.h"
 #include "stage/floor_controller.h"
+#include "ui/pause_menu.h"
 #include "ui/ui_controller.h"
 
 namespace pourpaw {
@@ -91,6 +92,14 @@ FlowState FlowState::Read(const GameController& hub) {
     s.collected = hub.stageItemGetList();
     for (const GameObject* check : ui->foodCheckList) s.checkShown.push_back(check->activeSelf());
 
+    s.paused = Engine::Get().paused();
+    for (const auto& go : Engine::Get().objects()) {
+        const PauseMenu* menu = go->GetComponent<PauseMenu>();
+        if (!menu || !go->activeInHierarchy()) continue;
+        s.hasPauseMenu = true;
+        s.menuShown = Shown(menu->menuPanel) || menu->isStageListOpen();
+        s.pauseButtonShown = Shown(menu->pauseButton);
+    }
     for (const auto& go : Engine::Get().objects()) {
         const Transform* t = go->transform();
         if (!Finite(t->localPosition()) || !Finite(t->localRotation()) || !Finite(t->localScale())) {
@@ -157,6 +166,13 @@ std::vector<std::string> FindFlowViolations(const FlowState& s) {
         if (s.checkShown[i] != want)
             out.push_back("check mark " + std::to_string(i + 1) + (want ? " is missing" : " is shown") +
                           " for a food " + (want ? "collected" : "not collected"));
+    }
+
+    if (s.hasPauseMenu) {
+        if (s.paused != s.menuShown)
+            out.push_back(s.paused ? "the game is paused with no menu up" : "the pause menu is up while the game runs");
+        if (s.pauseButtonShown == s.paused)
+            out.push_back(s.paused ? "the pause button is shown while paused" : "the pause button is hidden while the game runs");
     }
 
     if (!s.nanObject.empty()) out.push_back("a non-finite transform on " + s.nanObject);

@@ -1,7 +1,8 @@
 // The rules of the game's flow that hold after every frame, whatever the player pressed and
 // when: tilting only while an attempt is in play, the camera on the current floor while it
 // is, Retry only over a fall's view, the result and Next only after a serve, a food counter
-// that shows exactly the stage's foods, and no NaN in any transform.
+// that shows exactly the stage's foods, the game paused exactly while its menu is up, and no
+// NaN in any transform.
 //
 // The rules read a plain snapshot of the game (`FlowState`), so they can be checked on the
 // real scene after each frame and tried on hand-made states. A new phase of the game (a
@@ -39,6 +40,12 @@ struct FlowState {
     std::vector<std::string> slotSprites;          // every slot of the counter ("" when hidden)
     std::vector<bool> collected;                   // per food item of the stage
     std::vector<bool> checkShown;                  // every check mark of the counter
+
+    // The pause menu.
+    bool paused = false;            // the game clock holds
+    bool menuShown = false;         // the pause menu or the stages list is up
+    bool pauseButtonShown = false;
+    bool hasPauseMenu = false;
 
     // The first object with a non-finite position, rotation or scale ("" when none).
     std::string nanObject;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "camera/camera_controller.h"
 #include "game/sounds.h"
@@ -14,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/render/particle_effect.h"
 #include "platform/type_registry.h"
+#include "save/progress_manager.h"
 #include "stage/dish_food_controller.h"
 #include "stage/egg_shell_controller.h"
 #include "stage/floor_controller.h"
@@ -69,7 +71,8 @@ void GameController::RequireSiblings() const {
 
 void GameController::OnStart() {
     RequireSiblings();
-    _nowStage = 1;
+    const int requested = std::exchange(s_requestedStartStage, 0);
+    _nowStage = requested >= 1 && requested <= _floorScript->GetStageNum() ? requested : 1;
     SetStage();
     InitCameraPosition();
     StartStageMoveCamera();
@@ -218,7 +221,10 @@ void GameController::EndRollPan() {
 void GameController::EndServeDish() {
     if (!isOnFlyingPan) return;
     _fluidScript->SetPartsAngleToVelocity(false);
-    _uiScript->ShowResult(GetStarCount());
+    const int food = GetStarCount();
+    _uiScript->ShowResult(food);
+    // The result shows one star more than the food collected (star 0 always comes up).
+    if (ProgressManager* progress = ProgressManager::Instance()) progress->RecordResult(_nowStage, food + 1, food);
 }
 
 void GameController::EndShowResult() {

@@ -31,6 +31,9 @@ class GameController : public engine::Component {
   public:
     int NowStage() const { return _nowStage; }
     void SetNowStage(int stage) { _nowStage = stage; }
+    // The stage the next game scene opens on (the stages list, Restart stage); without a
+    // request it opens on stage 1. Taken by the next hub that starts.
+    static void RequestStartStage(int stage) { s_requestedStartStage = stage; }
 
     // --- stage set-up and flow ----------------------------------------------------------
     void SetStage();
@@ -122,6 +125,7 @@ class GameController : public engine::Component {
     int _nowStage = 0;
     bool _isAttemptBegun = false;
     std::vector<engine::RoutineId> _attemptRoutines;
+    static inline int s_requestedStartStage = 0;
 };
 
 }  // namespace pourpaw

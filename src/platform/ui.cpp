@@ -124,7 +124,7 @@ bool TakesHits(const GameObject* go) {
     return false;
 }
 
-Button* ButtonAt(Vector2 p) {
+Button* TopButtonAt(Vector2 p) {
     Button* hit = nullptr;  // the last drawn (topmost) wins
     for (const auto& go : Engine::Get().objects()) {
         auto* b = go->GetComponent<Button>();
@@ -155,6 +155,8 @@ float Ui::GroupAlpha(const GameObject* go) {
     return a;
 }
 
+Button* Ui::ButtonAt(Vector2 p) { return TopButtonAt(p); }
+
 bool Ui::IsPointerOverElement(Vector2 p) {
     for (const auto& go : Engine::Get().objects()) {
         if (!go->activeInHierarchy() || !TakesHits(go.get()) || !BlocksRaycasts(go.get())) continue;
@@ -170,7 +172,7 @@ void Ui::ProcessPointer() {
     const Touch& t = in.touches[0];
     if (t.phase == TouchPhase::Began) {
         if (Button* old = g_pressed.get()) old->SetPressed(false);
-        Button* b = ButtonAt(t.position);
+        Button* b = TopButtonAt(t.position);
         g_pressed = b;
         if (b) b->SetPressed(true);
     } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
@@ -178,7 +180,7 @@ void Ui::ProcessPointer() {
         g_pressed = nullptr;
         if (!b) return;
         b->SetPressed(false);
-        if (t.phase == TouchPhase::Ended && ButtonAt(t.position) == b) {
+        if (t.phase == TouchPhase::Ended && TopButtonAt(t.position) == b) {
             if (!b->clickSound.empty()) Engine::Get().audio().Play(b->clickSound);
             b->onClick.Invoke();
         }

@@ -109,6 +109,8 @@ float GroupAlpha(const GameObject* go);
 // True when the point (pixels) is over an active image, text or button that takes pointer
 // hits (raycastTarget), under a canvas group that blocks raycasts.
 bool IsPointerOverElement(Vector2 screenPoint);
+// The button a tap at the point (pixels) would reach: the topmost active, interactable one.
+Button* ButtonAt(Vector2 screenPoint);
 // Feeds the primary touch to the buttons: pressed on begin, clicked when released over it.
 void ProcessPointer();
 // A copy of an interface object and its subtree under `parent` (lists built from a template:

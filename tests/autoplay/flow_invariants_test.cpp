@@ -54,8 +54,16 @@ FlowState Result() {
     return s;
 }
 
+// The same with the pause menu up over it.
+FlowState Paused(FlowState s) {
+    s.hasPauseMenu = true;
+    s.paused = s.menuShown = true;
+    return s;
+}
+
 TEST(FlowInvariants, TheStatesOfAStageKeepEveryRule) {
-    for (const FlowState& s : {InPlay(), Fallen(), Result()}) EXPECT_EQ(FindFlowViolations(s), std::vector<std::string>{});
+    for (const FlowState& s : {InPlay(), Fallen(), Result(), Paused(InPlay()), Paused(Fallen()), Paused(Result())})
+        EXPECT_EQ(FindFlowViolations(s), std::vector<std::string>{});
     FlowState moving = InPlay();  // on its way down from floor 1
     moving.cameraMoving = true;
     moving.moveTargetPos = moving.cameraPos;
@@ -150,6 +158,31 @@ TEST(FlowInvariants, EachBrokenRuleIsNamed) {
          [] {
              FlowState s = InPlay();
              s.checkShown[2] = true;
+             return s;
+         }},
+        {"the game is paused with no menu up",
+         [] {
+             FlowState s = Paused(InPlay());
+             s.menuShown = false;
+             return s;
+         }},
+        {"the pause menu is up while the game runs",
+         [] {
+             FlowState s = Paused(InPlay());
+             s.paused = false;
+             s.pauseButtonShown = true;
+             return s;
+         }},
+        {"the pause button is shown while paused",
+         [] {
+             FlowState s = Paused(Result());
+             s.pauseButtonShown = true;
+             return s;
+         }},
+        {"the pause button is hidden while the game runs",
+         [] {
+             FlowState s = InPlay();
+             s.hasPauseMenu = true;
              return s;
          }},
         {"a non-finite transform on Head",

@@ -1,0 +1,130 @@
+// Pausing changes nothing but the wall clock: the automatic player plays stage 1 (a fall on
+// purpose first, then through the goal, the pan, the serve and the stars to the result) once
+// straight and once with the game paused from the keyboard every 1.3 s of game time for a
+// while and at the start of every phase, and both runs must log the same lines and end in the
+// same state at the same game time. The test checks that the pauses fell in every phase.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/render/camera.h"
+#include "cat/cat_fluid_controller.h"
+#include "e2e/play_world.h"
+#include "platform/fluid/fluid_solver.h"
+#include "platform/input.h"
+#include "stage/floor_controller.h"
+#include "ui/pause_menu.h"
+#include "ui/ui_controller.h"
+
+namespace pourpaw::test {
+namespace {
+
+struct EndState {
+    std::vector<std::string> log;
+    int stage = 0, floor = 0;
+    std::vector<bool> items;
+    std::vector<float> particles;  // every solver position, x y z w
+    engine::Vector3 camera;
+};
+
+EndState Capture(PlayWorld& w) {
+    EndState s;
+    for (const engine::LogLine& line : w.log().lines())
+        s.log.push_back((line.level == engine::LogLevel::Error ? "E " : "I ") + line.text);
+    GameController* hub = w.hub();
+    s.stage = hub->NowStage();
+    s.floor = hub->nowFloor();
+    s.items = hub->stageItemGetList();
+    engine::FluidSolver* solver = w.OnHub<CatFluidController>()->solver();
+    for (const engine::Vector4& p : solver->positions()) s.particles.insert(s.particles.end(), {p.x, p.y, p.z, p.w});
+    s.camera = engine::Camera::main()->transform()->position();
+    return s;
+}
+
+// What the player would call the moment of the stage.
+std::string Phase(PlayWorld& w) {
+    GameController* hub = w.hub();
+    auto* ui = w.OnHub<UIController>();
+    auto shown = [](const engine::GameObject* go) { return go && go->activeInHierarchy(); };
+    if (shown(ui->buttonNext)) return "result";
+    if (ui->isShowingResult()) return "stars";
+    if (hub->isOnFlyingPan) return shown(ui->fryingPanMessage) ? "pan" : "serve";
+    if (hub->isGoal()) return "pan";  // on its way onto the pan
+    if (hub->isFall()) return "fall";
+    if (w.OnHub<FloorController>()->moveEnabled()) return "play";
+    return "opening";
+}
+
+PauseMenu* Menu(PlayWorld& w) {
+    for (const auto& go : w.engine().objects())
+        if (auto* m = go->GetComponent<PauseMenu>(); m && go->activeInHierarchy()) return m;
+    return nullptr;
+}
+
+TEST(PauseResumeLong, PausingInEveryPhaseChangesNeitherTheLogNorTheEndState) {
+    constexpr double kPauseEvery = 1.3;
+    constexpr int kPausedFrames = 12;
+
+    // Straight: to a moment a little after the result shows.
+    double end = 0;
+    EndState expected;
+    {
+        PlayWorld straight;
+        straight.player()->fallOnStage = 1;
+        straight.Load("GameScene");
+        ASSERT_TRUE(straight.StepUntil(
+            [&] { return straight.OnHub<UIController>()->buttonNext->activeInHierarchy(); }, 150))
+            << "stage 1 never showed its result";
+        straight.Step(30);
+        end = straight.time();
+        expected = Capture(straight);
+    }
+
+    PlayWorld paused;
+    paused.player()->fallOnStage = 1;
+    paused.player()->continueAfterSeconds = 0;  // the test continues, from the keyboard
+    paused.Load("GameScene");
+    std::set<std::string> phases;
+    double nextPause = kPauseEvery;
+    int pauses = 0;
+    std::string lastPhase;
+    while (paused.time() < end - 1e-6) {
+        // At the start of every phase and every 1.3 s, between the player's taps: a tap half
+        // done when the game pauses would be finished by the menu's pointer handling.
+        const std::string phase = paused.hub() ? Phase(paused) : "";
+        if ((paused.time() >= nextPause || phase != lastPhase) && !paused.player()->isTapping()) {
+            nextPause = paused.time() + kPauseEvery;
+            lastPhase = phase;
+            phases.insert(phase);
+            const double at = paused.time();
+            paused.PressKey(engine::KeyCode::Escape);
+            paused.Step();
+            ASSERT_TRUE(Menu(paused)->isPaused());
+            paused.Step(kPausedFrames);
+            ASSERT_EQ(paused.time(), at + PlayWorld::kFrame) << "game time moved while paused";
+            paused.PressKey(engine::KeyCode::Escape);
+            ++pauses;
+        }
+        paused.Step();
+    }
+    ASSERT_NEAR(paused.time(), end, 1e-6);
+    EXPECT_GT(pauses, 40);
+    EXPECT_EQ(phases, (std::set<std::string>{"opening", "play", "fall", "pan", "serve", "stars", "result"}));
+
+    const EndState actual = Capture(paused);
+    EXPECT_EQ(actual.log, expected.log);
+    EXPECT_EQ(actual.stage, expected.stage);
+    EXPECT_EQ(actual.floor, expected.floor);
+    EXPECT_EQ(actual.items, expected.items);
+    ASSERT_EQ(actual.particles.size(), expected.particles.size());
+    EXPECT_EQ(std::memcmp(actual.particles.data(), expected.particles.data(), actual.particles.size() * sizeof(float)), 0)
+        << "the fluid ended elsewhere";
+    EXPECT_TRUE(actual.camera == expected.camera);
+}
+
+}  // namespace
+}  // namespace pourpaw::test
