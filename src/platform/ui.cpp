@@ -230,7 +230,10 @@ GameObject* Ui::Duplicate(const GameObject* original, Transform* parent) {
         b.bold = a.bold;
         b.raycastTarget = a.raycastTarget;
     });
-    CopyComponent<Button>(original, go, [](const Button& a, Button& b) { b.interactable = a.interactable; });
+    CopyComponent<Button>(original, go, [](const Button& a, Button& b) {
+        b.interactable = a.interactable;
+        b.clickSound = a.clickSound;
+    });
     for (const Transform* child : original->transform()->children()) Duplicate(child->gameObject(), go->transform());
     return go;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
@@ -105,6 +106,9 @@ void ProgressManager::Load() {
 }
 
 void ProgressManager::ApplySettings() {
+    engine::Audio& audio = engine::Engine::Get().audio();
+    audio.SetMuted(!_data->soundOn);
+    audio.SetVolume(static_cast<float>(_data->volume) / 100.0f);
     Localization::Prefer(_data->language);
 }
 

@@ -6,6 +6,7 @@
 //   newer version      refused with one error line; the file is left as it is and this run's
 //                      progress stays in memory (a newer game's record is never overwritten)
 //   unreadable file    the same: left alone, progress in memory only
+// The settings reach the engine's audio (mute, volume) and the texts (language) at once.
 // It writes the record at every stage result, when settings change in the menu, and when it
 // is destroyed (the game quits). Without a save store (a scene started directly) it keeps the
 // progress in memory only.

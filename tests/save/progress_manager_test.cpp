@@ -62,6 +62,9 @@ TEST(ProgressManager, TheRecordSurvivesARestartOfTheProgram) {
     EXPECT_EQ(d.playSeconds, 61);
     EXPECT_FALSE(d.soundOn);
     EXPECT_EQ(d.volume, 40);
+    // The kept settings reach the sound at start-up.
+    EXPECT_TRUE(second.engine.audio().Muted());
+    EXPECT_FLOAT_EQ(second.engine.audio().Volume(), 0.4f);
     EXPECT_TRUE(second.log.Errors().empty());
 }
 
