@@ -65,7 +65,14 @@ bool ParseEase(const std::string& name, Ease& out) {
 
 // --- one tween's clock ------------------------------------------------------------------------
 
-bool TweenCore::TargetAlive() const { return !hasTarget || !targetLife.expired(); }
+// A sequence lives while every tween in it does: its callbacks belong to the objects its
+// tweens move, and they may be gone with a scene change.
+bool TweenCore::TargetAlive() const {
+    if (hasTarget && targetLife.expired()) return false;
+    for (const auto& child : children)
+        if (!child.core->TargetAlive()) return false;
+    return true;
+}
 
 float TweenCore::TotalTime() const { return loops < 0 ? -1.0f : delay + duration * static_cast<float>(loops); }
 

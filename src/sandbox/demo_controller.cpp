@@ -9,6 +9,7 @@
 #include "platform/game_object.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
+#include "ui/localization.h"
 
 namespace pourpaw {
 
@@ -142,10 +143,11 @@ void DemoController::ChangeSize(bool isAdd) {
 }
 
 void DemoController::ShowSizeGuide() {
-    std::string text = "サイズ: " + std::to_string(_sizeNum);
-    if (_sizeNum == 1) text += "(最小)";
-    else if (_sizeNum == 10) text += "(最大)";
-    Require(_textSize, this, "_textSize")->text = std::move(text);
+    const Localization& texts = Localization::Get();
+    std::string size = std::to_string(_sizeNum);
+    if (_sizeNum == 1) size = texts.Format("sandbox.size_min", {size});
+    else if (_sizeNum == 10) size = texts.Format("sandbox.size_max", {size});
+    Require(_textSize, this, "_textSize")->text = texts.Format("sandbox.size", {size});
 }
 
 void DemoController::OnButtonReset() {

@@ -16,6 +16,7 @@
 #include "stage/dish_food.h"
 #include "stage/obstacle.h"
 #include "stage/stage_item_food.h"
+#include "ui/localization.h"
 
 namespace pourpaw {
 
@@ -51,14 +52,23 @@ float Signed(float a) {
     return a > 180.0f ? a - 360.0f : a;
 }
 
-// "<a><x><b><y><c>" into the text, rewritten every fixed step without allocating once the
-// text has grown to its length.
-void WriteGyroText(Text* text, const char* a, float x, const char* b, float y, const char* c, int decimals) {
-    char nx[64], ny[64], line[256];
-    TextFormat::Fixed(nx, sizeof nx, x, decimals);
-    TextFormat::Fixed(ny, sizeof ny, y, decimals);
-    std::snprintf(line, sizeof line, "%s%s%s%s%s", a, nx, b, ny, c);
-    text->text.assign(line);
+// The format ("X={0}, Y={1}") with two numbers into the text, rewritten every fixed step
+// without allocating once the text has grown to its length.
+void WriteGyroText(Text* text, const std::string& format, float x, float y, int decimals) {
+    char numbers[2][64], line[256];
+    TextFormat::Fixed(numbers[0], sizeof numbers[0], x, decimals);
+    TextFormat::Fixed(numbers[1], sizeof numbers[1], y, decimals);
+    size_t n = 0;
+    for (size_t i = 0; i < format.size() && n + 1 < sizeof line; ++i) {
+        if (format[i] == '{' && i + 2 < format.size() && (format[i + 1] == '0' || format[i + 1] == '1') &&
+            format[i + 2] == '}') {
+            for (const char* c = numbers[format[i + 1] - '0']; *c && n + 1 < sizeof line; ++c) line[n++] = *c;
+            i += 2;
+        } else {
+            line[n++] = format[i];
+        }
+    }
+    text->text.assign(line, n);
 }
 
 }  // namespace
@@ -215,7 +225,8 @@ void FloorController::UpdateMoveFloor() {
 void FloorController::UpdateMoveFloorGyro() {
     if (!_moveEnabled) return;
     Vector3 g = Input::gyroGravity();
-    if (_textGyro01) WriteGyroText(_textGyro01, "傾き値:X=", g.x, ", Y=", g.y, "", 2);
+    RefreshGyroFormats();
+    if (_textGyro01) WriteGyroText(_textGyro01, _gyroValueFormat, g.x, g.y, 2);
     // Proportional targets outside a dead zone around the reference, limited to ±15°.
     float bx = _baseGyro.x, by = _baseGyro.y;
     float c = 0;
@@ -241,7 +252,16 @@ void FloorController::UpdateMoveFloorGyro() {
         Quaternion target = Quaternion::Euler(e, 0, c);
         SetFloorlocalRotation(Quaternion::RotateTowards(floor1->localRotation(), target, TILT_STEP));
     }
-    if (_textGyro02) WriteGyroText(_textGyro02, "角度:X=", Signed(read.z), "度, Y=", Signed(read.x), "度", 1);
+    if (_textGyro02) WriteGyroText(_textGyro02, _gyroAngleFormat, Signed(read.z), Signed(read.x), 1);
+}
+
+// The readouts' texts in the player's language, fetched again only when it changes.
+void FloorController::RefreshGyroFormats() {
+    const Localization& texts = Localization::Get();
+    if (_gyroFormatsRevision == texts.revision() && !_gyroValueFormat.empty()) return;
+    _gyroFormatsRevision = texts.revision();
+    _gyroValueFormat = texts.Text("hint.gyro_value");
+    _gyroAngleFormat = texts.Text("hint.gyro_angle");
 }
 
 void FloorController::OnSwipeR() {

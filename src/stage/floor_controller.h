@@ -3,6 +3,8 @@
 // together every fixed step, by swipes or by the device's tilt.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/component.h"
@@ -86,6 +88,7 @@ class FloorController : public engine::Component {
     void OnFixedUpdate() override;
 
   private:
+    void RefreshGyroFormats();
     void SetGuideActive(int index, bool active);
 
     std::vector<engine::GameObject*> _StageList;
@@ -96,6 +99,8 @@ class FloorController : public engine::Component {
     int _floorVMoveType = 0;
     engine::Transform* _transStage = nullptr;
     bool _moveEnabled = false;
+    std::string _gyroValueFormat, _gyroAngleFormat;  // the gyro readouts, in the player's language
+    std::uint32_t _gyroFormatsRevision = 0;
     engine::Vector3 _startPosition;
     std::vector<Obstacle*> _obstacleList;
     std::vector<engine::Transform*> _floorTransList;

@@ -28,6 +28,7 @@ Localization& Localization::Instance() {
 }
 
 void Localization::Prefer(const std::string& code) {
+    if (code.empty()) return;  // no choice made: the language stays (the system's at first)
     Localization& instance = Instance();
     instance._preferred = code;
     if (instance.loaded()) instance.SetLanguage(instance.ChooseLanguage(code));

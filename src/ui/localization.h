@@ -32,8 +32,9 @@ class Localization {
 
     // The game's texts, loaded from the running engine's asset folder on first use.
     static Localization& Get();
-    // The player's choice (a code, or empty for the system's): applied now when the texts are
-    // loaded, else when they are. Reads no file, so start-up code can call it anywhere.
+    // The player's choice of language: applied now when the texts are loaded, else when they
+    // are. Empty (no choice made) changes nothing. Reads no file, so start-up code can call it
+    // anywhere.
     static void Prefer(const std::string& code);
 
     // Reads every <code>.json in the folder; throws TextFileError and keeps what was loaded

@@ -8,6 +8,7 @@
 #include "platform/type_registry.h"
 #include "platform/ui.h"
 #include "stage/floor_controller.h"
+#include "ui/localization.h"
 
 namespace pourpaw {
 
@@ -20,8 +21,8 @@ void SwipeHint::Describe(TypeBuilder<SwipeHint>& t) {
         .Field("_label", &SwipeHint::_label)
         .Field("_floorScript", &SwipeHint::_floorScript)
         .Field("_gameScript", &SwipeHint::_gameScript)
-        .Field("swipeText", &SwipeHint::swipeText)
-        .Field("gyroText", &SwipeHint::gyroText)
+        .Field("swipeTextKey", &SwipeHint::swipeTextKey)
+        .Field("gyroTextKey", &SwipeHint::gyroTextKey)
         .Field("period", &SwipeHint::period)
         .Field("reach", &SwipeHint::reach)
         .Field("swipeDistance", &SwipeHint::swipeDistance)
@@ -63,7 +64,7 @@ void SwipeHint::OnUpdate() {
     if (!_showing) return;
 
     _time += Time::unscaledDeltaTime();
-    if (_label) _label->text = swipeMode ? swipeText : gyroText;
+    if (_label) _label->text = Localization::Get().Text(swipeMode ? swipeTextKey : gyroTextKey);
     auto* rt = _finger ? _finger->GetComponent<RectTransform>() : nullptr;
     if (!rt) return;
     const float phase = std::fmod(_time / period, 1.0f);

@@ -27,8 +27,8 @@ public:
     engine::Text* _label = nullptr;
     FloorController* _floorScript = nullptr;
     GameController* _gameScript = nullptr;
-    std::string swipeText;
-    std::string gyroText;
+    std::string swipeTextKey;  // the line's text (assets/text) while the floors follow swipes
+    std::string gyroTextKey;   // ... and while they follow the device's tilt
     float period = 3.2f;       // seconds for one left-right and one up-down drag
     float reach = 170;         // canvas units the finger travels from the centre
     float swipeDistance = 40;  // pixels a touch must travel to count as the first swipe

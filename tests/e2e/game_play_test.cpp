@@ -25,6 +25,7 @@
 #include "stage/floor_controller.h"
 #include "stage/obstacle.h"
 #include "ui/ui_controller.h"
+#include "support/scoped_language.h"
 
 namespace pourpaw {
 namespace {
@@ -224,6 +225,7 @@ TEST(GamePlay, AFallShowsTheFallMessageAndRetryRestartsFloorOneWithTheFoodBack) 
 TEST(GamePlay, StageOneCanBePlayedWithTheDeviceTilt) {
     PlayWorld w;
     w.player()->gyroMode = true;
+    test::ScopedLanguage japanese("ja");
     w.Load("GameScene");
     GameController* gc = w.hub();
     auto* fc = w.OnHub<FloorController>();

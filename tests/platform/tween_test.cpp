@@ -83,6 +83,17 @@ TEST_F(TweenTest, FixedStepIndependentClockAndDestroyedTarget) {
     Run(30);
     EXPECT_FALSE(called);
     EXPECT_EQ(engine.tweens().ActiveCount(), 0);
+
+    // A sequence goes with the objects its tweens move (a scene change), callback and all.
+    GameObject* item = engine.CreateObject("Item");
+    auto s = Tweens::NewSequence();
+    s.Append(Tweens::LocalMoveY(item->transform(), 5, 1)).Join(Tweens::LocalMoveX(t, 3, 1));
+    s.OnComplete([&] { called = true; });
+    Run(2);
+    Destroy(item);
+    Run(30);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(engine.tweens().ActiveCount(), 0);
 }
 
 TEST_F(TweenTest, FadeAndThrowingCallbackIsLogged) {

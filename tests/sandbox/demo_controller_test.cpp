@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 #include "sandbox/demo_controller.h"
 #include "sandbox/hold_button.h"
+#include "support/scoped_language.h"
 #include "support/test_world.h"
 
 namespace pourpaw {
@@ -81,6 +82,7 @@ protected:
 
     float CatScale() const { return cat->solver()->transform()->localScale().x; }
 
+    test::ScopedLanguage japanese{"ja"};  // the labels are checked in Japanese
     TestWorld world;
     DemoController* demo = nullptr;
     engine::Transform* floor = nullptr;

@@ -11,6 +11,7 @@
 #include "stage/dish_food.h"
 #include "stage/obstacle.h"
 #include "support/test_world.h"
+#include "support/scoped_language.h"
 
 namespace pourpaw {
 namespace {
@@ -376,6 +377,7 @@ TEST_F(FloorControllerGyroTest, ReferenceTakenAtResetGyro) {
 }
 
 TEST_F(FloorControllerGyroTest, TextsShowReadingsAndStayWhenDisabled) {
+    test::ScopedLanguage japanese("ja");
     auto* t1 = w.Get<Text>("/Canvas/Gyro1");
     auto* t2 = w.Get<Text>("/Canvas/Gyro2");
     fc->SetFloorlocalEulerAngles({2, 0, -4});
@@ -389,6 +391,12 @@ TEST_F(FloorControllerGyroTest, TextsShowReadingsAndStayWhenDisabled) {
     fc->UpdateMoveFloorGyro();
     EXPECT_EQ(t1->text, "傾き値:X=0.12, Y=-0.50");
     EXPECT_EQ(Rot(), before);
+    // In English the same readings, in its words.
+    test::ScopedLanguage english("en");
+    fc->SetTouchEnabled(true);
+    w.SetGravity({0.123f, -0.5f, -0.86f});
+    fc->UpdateMoveFloorGyro();
+    EXPECT_EQ(t1->text, "Tilt: X=0.12, Y=-0.50");
 }
 
 TEST_F(FloorControllerGyroTest, StepsAllocateNothing) {

@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 #include "save/progress_manager.h"
 #include "stage/floor_controller.h"
+#include "support/scoped_language.h"
 #include "support/test_world.h"
 #include "ui/localization.h"
 #include "ui/pause_menu.h"
@@ -23,13 +24,10 @@ using engine::KeyCode;
 class PauseMenuTest : public testing::Test {
   protected:
     void SetUp() override {
-        _language = Localization::Get().language();
-        Localization::Get().SetLanguage("en");
         w.LoadScene("GameScene");
         w.StepSeconds(4.5f);  // the cat is on floor 1 and play has begun
         menu = w.Get<PauseMenu>("/Canvas/PauseMenu");
     }
-    void TearDown() override { Localization::Get().SetLanguage(_language); }
 
     bool Shown(const char* path) { return w.Find(path)->activeInHierarchy(); }
     // A tap where the object is on the screen.
@@ -44,9 +42,9 @@ class PauseMenuTest : public testing::Test {
     std::string Label(const char* path) { return w.Get<engine::Text>(path)->text; }
     engine::Vector4 FirstParticle() { return w.Get<engine::FluidSolver>("/CatSolver")->positions()[0]; }
 
+    test::ScopedLanguage english{"en"};
     test::TestWorld w;
     PauseMenu* menu = nullptr;
-    std::string _language;
 };
 
 TEST_F(PauseMenuTest, EscapeAndPPauseTheGameClockAndResumeIt) {

@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "stage/floor_controller.h"
 #include "support/test_world.h"
+#include "ui/localization.h"
 
 namespace pourpaw {
 namespace {
@@ -37,7 +38,7 @@ TEST_F(SwipeHintTest, ShowsFromTheFirstTiltableFrameUntilTheFirstDrag) {
     ASSERT_TRUE(w.StepUntil([&] { return fc->moveEnabled(); }, 6 * 60));
     w.Step();
     EXPECT_TRUE(FingerShown());
-    EXPECT_EQ(w.Get<Text>("/Canvas/Game/Hint/Label")->text, hint->swipeText);
+    EXPECT_EQ(w.Get<Text>("/Canvas/Game/Hint/Label")->text, pourpaw::Localization::Get().Text(hint->swipeTextKey));
     const Vector2 a = FingerAt();
     w.StepSeconds(0.3f);
     EXPECT_NE(FingerAt(), a) << "the finger drags";
@@ -65,7 +66,7 @@ TEST_F(SwipeHintTest, InGyroModeTiltingTheDeviceDismissesIt) {
     fc->SetSwipeMode(false);
     w.Step(2);
     ASSERT_TRUE(FingerShown());
-    EXPECT_EQ(w.Get<Text>("/Canvas/Game/Hint/Label")->text, hint->gyroText);
+    EXPECT_EQ(w.Get<Text>("/Canvas/Game/Hint/Label")->text, pourpaw::Localization::Get().Text(hint->gyroTextKey));
     w.SetGravity({0.3f, 0, -0.95f});
     w.Step(2);
     EXPECT_FALSE(FingerShown());
