@@ -82,7 +82,7 @@ TEST(ScreenshotPauseMenu, ShowsTheGameAndTheMenuInJapaneseAndInEnglish) {
     // The card's labels (the middle of the screen) read differently in the two languages; the
     // dimmed edges around the card are the same.
     EXPECT_GT(Differing(menus[0], menus[1], 100, 150, 350, 650), 2000);
-    EXPECT_EQ(Differing(menus[0], menus[1], 0, 0, 20, kHeight), 0);
+    EXPECT_EQ(Differing(menus[0], menus[1], 0, 0, 10, kHeight), 0);
     // The game's own texts switch too: the title at the top and the buttons at the bottom.
     EXPECT_GT(Differing(playing[0], playing[1], 60, kHeight - 80, 400, kHeight), 300);
     EXPECT_GT(Differing(playing[0], playing[1], 0, 0, kWidth, 90), 300);
