@@ -46,7 +46,7 @@ SeedRun PlaySeed(std::uint64_t seed, const RunConfig& config) {
     w.Load("GameScene");
     SeedRun run;
     size_t logSeen = 0;
-    const GameController* hub = nullptr;
+    engine::Ref<GameController> hub;
     std::vector<std::string> seen;  // each broken rule is told once, at its first frame
     auto broke = [&](const std::string& what) {
         if (std::find(seen.begin(), seen.end(), what) != seen.end()) return;
@@ -59,10 +59,10 @@ SeedRun PlaySeed(std::uint64_t seed, const RunConfig& config) {
         const auto& lines = w.log().lines();
         for (; logSeen < lines.size(); ++logSeen)
             if (lines[logSeen].level != engine::LogLevel::Info) broke("logged " + lines[logSeen].text);
-        // The game scene stays loaded: its hub is looked up once.
+        // Looked up once per scene: choosing a stage in the pause menu loads the scene again.
         if (!hub) hub = w.hub();
-        if (hub)
-            for (const std::string& rule : FindFlowViolations(FlowState::Read(*hub))) broke(rule);
+        if (const GameController* gc = hub.get())
+            for (const std::string& rule : FindFlowViolations(FlowState::Read(*gc))) broke(rule);
     };
     size_t resultsBefore = 0;
     const long randomFrames = std::lround(config.randomSeconds / PlayWorld::kFrame);
