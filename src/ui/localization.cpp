@@ -1,23 +1,29 @@
 #include "ui/localization.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <vector>
 
 #include "platform/engine.h"
-#include "platform/scene_loader.h"
+#include "platform/json_parse.h"
+#include "platform/services/file_io.h"
 #include "platform/system_language.h"
 
 namespace pourpaw {
 
 namespace {
 
+constexpr std::size_t kMaxTextFileBytes = 1u << 20;  // a text file is a few kilobytes
+
 std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw TextFileError(file.string() + ": cannot be read");
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    std::optional<std::vector<std::uint8_t>> bytes;
+    try {
+        bytes = engine::ReadWholeFile(file, kMaxTextFileBytes);
+    } catch (const std::exception& e) {
+        throw TextFileError(file.string() + ": cannot be read (" + e.what() + ")");
+    }
+    if (!bytes) throw TextFileError(file.string() + ": cannot be read");
+    return std::string(bytes->begin(), bytes->end());
 }
 
 }  // namespace
@@ -56,9 +62,9 @@ void Localization::LoadFolder(const std::filesystem::path& folder) {
     std::vector<std::string> codes;
     for (const auto& file : files) {
         const std::string where = file.string();
-        engine::Json j;
+        nlohmann::ordered_json j;
         try {
-            j = engine::ParseJsonText(ReadText(file), where);
+            j = engine::ParseJson(ReadText(file), where);
         } catch (const TextFileError&) {
             throw;
         } catch (const std::exception& e) {
