@@ -4,7 +4,7 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 
-.PHONY: play test build deps sanitize bench fuzz clean
+.PHONY: play test build deps sanitize bench fuzz clean web web-serve web-test
 
 deps:
 	@scripts/install-deps
@@ -32,6 +32,25 @@ bench: deps
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
+
+# The browser build (build/web/site) with Debian's emscripten; `make web-serve` serves it on
+# 127.0.0.1, or HOST=0.0.0.0 for a phone on the same network. `make web-test` runs the unit
+# tests under Node and the page in headless Chromium.
+HOST ?= 127.0.0.1
+PORT ?= 8080
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@scripts/install-deps --web
+	@JOBS=$(JOBS) $(WEB_ENV) scripts/build-web-libs
+	@$(WEB_ENV) cmake --preset web >/dev/null
+	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
+
+web-serve: web
+	scripts/serve-web build/web/site $(HOST) $(PORT)
+
+web-test: web
+	ctest --preset web -j $(JOBS) $(WEB_CTEST_ARGS)
+	cd web/test && npm ci --no-audit --no-fund --silent && node browser_test.mjs ../../build/web/site
 
 clean:
 	rm -rf build

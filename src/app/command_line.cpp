@@ -1,8 +1,9 @@
 #include "app/command_line.h"
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
+
+#include "platform/compat/number_text.h"
 
 namespace pourpaw {
 
@@ -11,7 +12,7 @@ namespace {
 template <class T>
 T ParseNumber(const std::string& option, const std::string& text) {
     T value{};
-    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto r = engine::FromChars(text.data(), text.data() + text.size(), value);
     if (r.ec != std::errc{} || r.ptr != text.data() + text.size())
         throw std::invalid_argument(option + " needs a number, got '" + text + "'");
     return value;

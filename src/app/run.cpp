@@ -9,6 +9,7 @@
 #include "platform/fluid/worker_pool.h"
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"
+#include "platform/type_registry.h"
 
 namespace pourpaw {
 

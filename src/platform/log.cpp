@@ -1,7 +1,8 @@
 #include "platform/log.h"
 
-#include <charconv>
 #include <cstdio>
+
+#include "platform/compat/number_text.h"
 
 namespace engine {
 
@@ -62,13 +63,13 @@ int LogCapture::Count(std::string_view text) const {
 
 std::string ToString(float v) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = engine::ToChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 
 std::string ToString(double v) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = engine::ToChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 

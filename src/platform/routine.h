@@ -13,7 +13,7 @@
 // inactive or is destroyed, or when stopped by id.
 #pragma once
 
-#include <coroutine>
+#include "platform/compat/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>

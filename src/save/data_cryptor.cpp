@@ -1,63 +1,26 @@
 #include "save/data_cryptor.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
-
-#include <climits>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
+
+#include "save/aes_256_cbc.h"
 
 namespace pourpaw {
 
 struct DataCryptor::AesParams {
-    unsigned char key[KEY_SIZE / 8];
-    unsigned char iv[16];
+    std::uint8_t key[KEY_SIZE / 8];
+    std::uint8_t iv[16];
 };
 
-namespace {
-
-struct CipherContextDeleter {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
-
-[[noreturn]] void FailOpenSsl(const char* what) {
-    unsigned long code = ERR_get_error();
-    char text[256] = "no detail";
-    if (code) ERR_error_string_n(code, text, sizeof text);
-    ERR_clear_error();
-    throw std::runtime_error(std::string(what) + ": " + text);
+DataFormatError BadCipherLength(std::size_t size) {
+    return DataFormatError("the data does not decrypt: it is " + std::to_string(size) +
+                           " bytes long, not a positive multiple of 16 (a damaged or shortened file)");
 }
 
-Bytes RunCipher(const unsigned char* key, const unsigned char* iv, std::span<const std::uint8_t> in,
-                bool encrypt) {
-    if (!encrypt && (in.empty() || in.size() % 16 != 0))
-        throw DataFormatError("the data does not decrypt: it is " + std::to_string(in.size()) +
-                              " bytes long, not a positive multiple of 16 (a damaged or shortened file)");
-    if (in.size() > static_cast<std::size_t>(INT_MAX - 32))
-        throw std::invalid_argument("data too large to encrypt");
-    CipherContext ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) FailOpenSsl("making a cipher");
-    // EVP's default padding is PKCS#7.
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1)
-        FailOpenSsl("setting up AES-256-CBC");
-    Bytes out(in.size() + 16);
-    int written = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data(), &written, in.data(), static_cast<int>(in.size())) != 1)
-        FailOpenSsl(encrypt ? "encrypting" : "decrypting");
-    int last = 0;
-    if (EVP_CipherFinal_ex(ctx.get(), out.data() + written, &last) != 1) {
-        if (encrypt) FailOpenSsl("encrypting");
-        ERR_clear_error();
-        throw DataFormatError(
-            "the data does not decrypt: its padding does not check out (wrong key or IV, or a damaged file)");
-    }
-    out.resize(static_cast<std::size_t>(written + last));
-    return out;
+DataFormatError BadCipherPadding() {
+    return DataFormatError(
+        "the data does not decrypt: its padding does not check out (wrong key or IV, or a damaged file)");
 }
-
-}  // namespace
 
 const std::string& DataCryptor::RequireKey() {
     if (!s_encryptionKey) throw std::logic_error("no encryption key is set: no save store has been created");
@@ -81,14 +44,14 @@ Bytes DataCryptor::Encrypt(std::span<const std::uint8_t> rawData, const std::str
                            const std::string& iv) {
     AesParams aes;
     SetAesParams(aes, key, iv);
-    return RunCipher(aes.key, aes.iv, rawData, true);
+    return Aes256Cbc(aes.key, aes.iv, rawData, true);
 }
 
 Bytes DataCryptor::Decrypt(std::span<const std::uint8_t> encryptedData, const std::string& key,
                            const std::string& iv) {
     AesParams aes;
     SetAesParams(aes, key, iv);
-    return RunCipher(aes.key, aes.iv, encryptedData, false);
+    return Aes256Cbc(aes.key, aes.iv, encryptedData, false);
 }
 
 void DataCryptor::SetAesParams(AesParams& aes, const std::string& key, const std::string& iv) {

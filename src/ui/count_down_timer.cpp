@@ -1,6 +1,5 @@
 #include "ui/count_down_timer.h"
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -8,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
+#include "platform/compat/number_text.h"
 
 namespace pourpaw {
 
@@ -142,7 +142,7 @@ bool CountDownTimer::FormatSeconds(float sec, int decimalPlaces, std::string& ou
     // Round the shortest decimal text of the float, the digits a reader sees (1.25 → "1.3",
     // 0.35 → "0.4"), rather than its binary value, which may lie just below the half.
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, sec, std::chars_format::fixed);
+    auto res = engine::ToChars(buf, buf + sizeof buf, sec, true);
     std::string s(buf, res.ptr);
     if (!std::isfinite(sec)) {
         out = s;

@@ -26,6 +26,7 @@
 #include "stage/obstacle.h"
 #include "ui/ui_controller.h"
 #include "support/scoped_language.h"
+#include "support/process_tag.h"
 
 namespace pourpaw {
 namespace {
@@ -246,7 +247,7 @@ TEST(GamePlay, StageOneCanBePlayedWithTheDeviceTilt) {
 // The program from the splash: `pourpaw --headless --autoplay --seed S`, its whole output.
 std::string PlayFromTheSplash(std::uint64_t seed, double seconds) {
     const std::filesystem::path data = std::filesystem::temp_directory_path() /
-                                       ("pourpaw_e2e_run_" + std::to_string(::getpid()) + "_" + std::to_string(seed));
+                                       ("pourpaw_e2e_run_" + ::pourpaw::test::ProcessTag() + "_" + std::to_string(seed));
     std::filesystem::remove_all(data);
     const std::string out = test::RunPourpaw("--headless --autoplay --seed " + std::to_string(seed) + " --seconds " +
                                              std::to_string(seconds) + " --data-dir \"" + data.string() + "\"");

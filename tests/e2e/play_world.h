@@ -19,6 +19,7 @@
 #include "platform/fluid/fluid_solver.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
+#include "support/process_tag.h"
 
 namespace pourpaw::test {
 
@@ -29,7 +30,7 @@ public:
     explicit PlayWorld(std::uint64_t seed = 1) {
         static int serial = 0;
         _dataDir = std::filesystem::temp_directory_path() /
-                   ("pourpaw_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+                   ("pourpaw_e2e_" + ::pourpaw::test::ProcessTag() + "_" + std::to_string(++serial));
         std::filesystem::create_directories(_dataDir);
         _engine.random().InitState(seed);
         _engine.dataDir = _dataDir;

@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
+#include "support/process_tag.h"
 
 namespace pourpaw {
 namespace {
@@ -296,7 +297,7 @@ TEST(ContentValidator, ReportsEveryBrokenRuleOfAScene) {
 // Through the engine: a broken scene file fails its load with the rule, and the scene that
 // was running stays.
 TEST(ContentValidator, ABrokenSceneFailsToLoadAndTheRunningSceneStays) {
-    const fs::path dir = fs::temp_directory_path() / ("pourpaw_content_" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("pourpaw_content_" + ::pourpaw::test::ProcessTag());
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes" / "Good.json") << R"({"objects": [{"name": "Keep"}]})";
     std::ofstream(dir / "scenes" / "Broken.json")

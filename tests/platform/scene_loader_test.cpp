@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/log.h"
+#include "support/process_tag.h"
 
 namespace engine {
 namespace {
@@ -51,7 +52,7 @@ ENGINE_REGISTER_COMPONENT(LoaderProbe)
 class SceneLoaderTest : public ::testing::Test {
 protected:
     SceneLoaderTest() {
-        dir = std::filesystem::temp_directory_path() / ("pourpaw_loader_" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("pourpaw_loader_" + ::pourpaw::test::ProcessTag());
         std::filesystem::create_directories(dir / "scenes" / "prefabs");
         engine.assetDir = dir;
     }

@@ -25,6 +25,7 @@
 #include "platform/render/fluid_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "stage/obstacle.h"
+#include "support/process_tag.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST(Screenshot, GameShowsTheCatInItsColourWhereTheCatIs) {
     const std::string scene = game ? "GameScene" : "RenderTest";
     const double seconds = game ? 5.0 : 1.5;
     SCOPED_TRACE("scene " + scene);
-    const fs::path dir = fs::temp_directory_path() / ("pourpaw_screenshot_" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("pourpaw_screenshot_" + ::pourpaw::test::ProcessTag());
     fs::create_directories(dir);
     const fs::path png = dir / "frame.png";
     // Leak checking is off for the child only: the GL driver it unloads at exit leaves

@@ -29,6 +29,29 @@ TEST(DataCryptorTest, RoundTripsAndPadsToWholeBlocks) {
     }
 }
 
+// The same bytes from every build (OpenSSL on the desktop, mbed TLS in the browser), so a
+// save moves between them: ciphertexts made with the openssl command-line tool.
+TEST(DataCryptorTest, CiphertextIsTheStandardOneInEveryBuild) {
+    const struct {
+        std::size_t length;
+        const char* hex;
+    } cases[] = {
+        {0, "a28476ba615304181bec3bddfe923d52"},
+        {15, "4a0c7e2fc439c0f42565c15dc09ddc04"},
+        {16, "f03f08ec78f8ff8f38f2b0f9fe8383d508f0c092e2bd6c7acaf0b618f81a9609"},
+        {33, "f03f08ec78f8ff8f38f2b0f9fe8383d528f8cb8716f7e8d72636e168bcc0793882a4caae3e621c7b24423d1f2e4ba476"},
+    };
+    for (const auto& c : cases) {
+        Bytes plain(c.length);
+        for (std::size_t i = 0; i < c.length; ++i) plain[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        const Bytes cipher = DataCryptor::Encrypt(plain, kSceneKey, kSceneIv);
+        std::string hex;
+        for (std::uint8_t b : cipher) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+        EXPECT_EQ(hex, c.hex) << c.length;
+        EXPECT_EQ(DataCryptor::Decrypt(cipher, kSceneKey, kSceneIv), plain) << c.length;
+    }
+}
+
 TEST(DataCryptorTest, KeyAndIvStringsAreFittedWithFullStopsOrCut) {
     const Bytes reference = DataCryptor::Encrypt(kPlain, kSceneKey, kSceneIv);
     struct Case {

@@ -22,6 +22,7 @@
 #include "save/data_compressor.h"
 #include "save/data_cryptor.h"
 #include "save/data_reader_writer.h"
+#include "support/process_tag.h"
 
 namespace pourpaw::test {
 
@@ -35,7 +36,7 @@ class ScratchDir {
     ScratchDir() {
         static std::atomic<int> counter{0};
         _path = std::filesystem::temp_directory_path() /
-                ("pourpaw_save_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+                ("pourpaw_save_" + ::pourpaw::test::ProcessTag() + "_" + std::to_string(counter++));
         std::filesystem::remove_all(_path);
         std::filesystem::create_directories(_path);
     }

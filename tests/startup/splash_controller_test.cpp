@@ -105,7 +105,7 @@ TEST_F(SplashControllerTest, APausedGameHoldsTheSequence) {
 
 TEST_F(SplashControllerTest, HiddenBySdkScreensTheSplashWaitsUntilShown) {
     w.LoadScene("Splash");
-    ASSERT_TRUE(w.StepUntil([this] { return SocialSdk::IsInitialized(); }, 300));
+    ASSERT_TRUE(w.StepUntil([] { return SocialSdk::IsInitialized(); }, 300));
     SocialSdk::ReportGameVisibility(false);
     w.StepSeconds(5);
     EXPECT_FALSE(InGame());

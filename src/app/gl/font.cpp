@@ -1,6 +1,8 @@
 #include "app/gl/font.h"
 
+#ifndef POURPAW_FONT_FILE
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -64,6 +66,10 @@ void Font::Unmap() {
 }
 
 bool Font::Load(std::string& error) {
+#ifdef POURPAW_FONT_FILE
+    // A build that ships its font (the browser's) knows where it is.
+    return LoadFile(POURPAW_FONT_FILE, error);
+#else
     if (!FcInit()) {
         error = "fontconfig did not start";
         return false;
@@ -90,6 +96,7 @@ bool Font::Load(std::string& error) {
         if (LoadFile(path, error)) return true;
     if (error.empty()) error = "fontconfig found no usable font (install fonts-ipafont-gothic)";
     return false;
+#endif
 }
 
 bool Font::LoadFile(const std::string& path, std::string& error) {

@@ -137,8 +137,14 @@ void Renderer::EnsureTargets(int width, int height) {
         throw std::runtime_error("render: the scene target is not complete");
     glBindFramebuffer(GL_FRAMEBUFFER, _fieldFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _fieldColor, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        throw std::runtime_error("render: the fluid target is not complete (no float colour targets?)");
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // No float colour targets (a phone's WebGL2 without EXT_color_buffer_float): eight bits
+        // a channel still draw the body, with a coarser edge where many splats overlap.
+        setup(_fieldColor, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, _fieldWidth, _fieldHeight);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _fieldColor, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("render: the fluid target is not complete");
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -77,6 +77,10 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+namespace {
+void (*g_afterWrite)() = nullptr;
+}  // namespace
+
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          FileOps& ops) {
     const std::filesystem::path tmp = TemporaryPathFor(path);
@@ -114,7 +118,10 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
         throw FileError("replacing", path, error);
     }
     SyncFolder(path.parent_path());
+    if (g_afterWrite) g_afterWrite();
 }
+
+void SetAfterWriteHook(void (*hook)()) { g_afterWrite = hook; }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                        std::size_t maxBytes, Links links, FileOps& ops) {

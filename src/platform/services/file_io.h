@@ -70,6 +70,10 @@ void CreateFolders(const std::filesystem::path& folder);
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          FileOps& ops = SystemFileOps());
 
+// Called after every successful WriteFileAtomically: where files live in a store that must be
+// written through (the browser's), the back end hands them on from here. Null: nothing.
+void SetAfterWriteHook(void (*hook)());
+
 enum class Links { Follow, Refuse };
 
 // The whole content of a regular file, or nothing when no file exists at `path`. Throws

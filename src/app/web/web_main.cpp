@@ -1,0 +1,58 @@
+// The browser program: the same Start / Frame / Stop as the desktop's main, with Frame called
+// from the browser's animation frame instead of a loop. The page mounts the data folder on
+// IndexedDB and loads it before main runs (web/page/pourpaw-page.js).
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "app/web/web_page.h"
+#include "platform/services/file_io.h"
+
+namespace pourpaw::web {
+
+EM_JS(void, ShowPageErrorJs, (const char* text), { PourpawPage.showError(UTF8ToString(text)); });
+EM_JS(double, CanvasLeftJs, (), { return Module.canvas.getBoundingClientRect().left; });
+EM_JS(double, CanvasTopJs, (), { return Module.canvas.getBoundingClientRect().top; });
+EM_JS(void, PersistDataJs, (), { PourpawPage.persist(); });
+
+void ShowPageError(const char* text) { ShowPageErrorJs(text); }
+void CanvasOrigin(double& left, double& top) {
+    left = CanvasLeftJs();
+    top = CanvasTopJs();
+}
+void PersistData() { PersistDataJs(); }
+
+}  // namespace pourpaw::web
+
+namespace {
+
+// On the heap and never freed: the browser calls frames long after main has returned.
+pourpaw::Program* g_program = nullptr;
+
+EM_JS(void, ReportExitJs, (int code), { PourpawPage.exited(code); });
+
+void OneFrame() {
+    if (g_program->Frame()) return;
+    emscripten_cancel_main_loop();
+    ReportExitJs(g_program->Stop());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The page's folders first; arguments from the page's address may override them.
+    std::vector<std::string> args = {"--assets", pourpaw::web::kAssetDir, "--data-dir", pourpaw::web::kDataDir};
+    args.insert(args.end(), argv + 1, argv + argc);
+    engine::SetAfterWriteHook(&pourpaw::web::PersistData);
+    g_program = new pourpaw::Program();
+    if (std::optional<int> code = g_program->Start(args)) {
+        ReportExitJs(*code);
+        return *code;
+    }
+    // 0 frames per second: the browser's animation frame paces the game; 0: main returns.
+    emscripten_set_main_loop(OneFrame, 0, 0);
+    return 0;
+}
