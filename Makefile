@@ -50,7 +50,7 @@ web-serve: web
 
 web-test: web
 	ctest --preset web -j $(JOBS) $(WEB_CTEST_ARGS)
-	cd web/test && npm ci --no-audit --no-fund --silent && node browser_test.mjs ../../build/web/site
+	cd web/test && npm ci --no-audit --no-fund --silent && POURPAW_SITE=../../build/web/site node --test browser_test.mjs
 
 clean:
 	rm -rf build

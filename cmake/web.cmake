@@ -64,7 +64,7 @@ function(pourpaw_web_programs)
   # one preloaded package (fetched in parallel with the module, before the game starts).
   target_link_options(pourpaw PRIVATE
     -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFORCE_FILESYSTEM=1 -lidbfs.js
-    -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency
+    -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency,ccall
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/scenes@/assets/scenes"
     "SHELL:--preload-file ${POURPAW_GENERATED_ART_DIR}@/art"
     "SHELL:--preload-file ${POURPAW_WEB_FONT}@/font/ui.ttf")

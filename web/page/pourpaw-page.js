@@ -52,7 +52,9 @@ var PourpawPage = (function () {
       FS.mount(IDBFS, {}, dataDir);
     } catch (e) { storeFailed('mounting IndexedDB', e); return; }
     Module.addRunDependency('pourpaw-data');
+    var started = performance.now();
     FS.syncfs(true, function (err) {
+      console.log('pourpaw: data folder read from IndexedDB in ' + Math.round(performance.now() - started) + ' ms');
       if (err) {
         storeFailed('reading IndexedDB', err);
       } else {
@@ -67,9 +69,9 @@ var PourpawPage = (function () {
     return q ? q.split(' ').filter(function (a) { return a.length > 0; }) : [];
   }
 
-  function hasWebGl2() {
-    try { return !!document.createElement('canvas').getContext('webgl2'); } catch (e) { return false; }
-  }
+  // A browser that knows WebGL 2 at all (creating a context here would cost a tenth of a
+  // second; the game reports a context it cannot get on its own).
+  function hasWebGl2() { return typeof WebGL2RenderingContext !== 'undefined'; }
 
   // iOS gives motion events only after the player allowed them, asked from a tap.
   function askMotionFromATap() {
@@ -99,7 +101,10 @@ var PourpawPage = (function () {
       if (new URLSearchParams(location.search).has('stats')) ENV.POURPAW_FRAME_STATS = '1';
       mountData();
     }],
-    onRuntimeInitialized: function () { document.getElementById('loading').style.display = 'none'; },
+    onRuntimeInitialized: function () {
+      console.log('pourpaw: module ready ' + Math.round(performance.now()) + ' ms after navigation');
+      document.getElementById('loading').style.display = 'none';
+    },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
     onAbort: function (what) { showError('The game stopped with an error. Reload the page to play again.'); },

@@ -9,6 +9,8 @@
 
 #include "app/run.h"
 #include "app/web/web_page.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
 #include "platform/services/file_io.h"
 
 namespace pourpaw::web {
@@ -41,6 +43,20 @@ void OneFrame() {
 }
 
 }  // namespace
+
+// Read-outs for the page's tests (and a curious engineer's console): frames run so far, and how
+// far an active object named `name` is turned from its rest, in degrees (-1: no such object).
+extern "C" EMSCRIPTEN_KEEPALIVE double pourpaw_frame_count() {
+    engine::Engine* e = g_program ? g_program->engine() : nullptr;
+    return e ? static_cast<double>(e->time().frameCount) : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double pourpaw_object_turn(const char* name) {
+    if (!g_program || !g_program->engine()) return -1;
+    engine::GameObject* go = engine::GameObject::Find(name);
+    if (!go) return -1;
+    return engine::Quaternion::Angle(engine::Quaternion::identity(), go->transform()->localRotation());
+}
 
 int main(int argc, char** argv) {
     // The page's folders first; arguments from the page's address may override them.
