@@ -36,6 +36,8 @@ add_compile_options(-fwasm-exceptions -msimd128 -msse2)
 # The toolchain's library has only <experimental/coroutine> (see platform/compat/coroutine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
+# Sound through the browser's own OpenAL (on Web Audio).
+add_link_options(-lopenal)
 # ctest and the test discovery run WebAssembly programs through Node.
 set(CMAKE_CROSSCOMPILING_EMULATOR node --no-experimental-fetch)
 
@@ -66,12 +68,13 @@ function(pourpaw_web_programs)
     -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFORCE_FILESYSTEM=1 -lidbfs.js
     -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency,ccall
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/scenes@/assets/scenes"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/sound@/assets/sound"
     "SHELL:--preload-file ${POURPAW_GENERATED_ART_DIR}@/art"
     "SHELL:--preload-file ${POURPAW_WEB_FONT}@/font/ui.ttf")
   add_dependencies(pourpaw pourpaw_art pourpaw_web_font)
   set_property(TARGET pourpaw APPEND PROPERTY LINK_DEPENDS ${POURPAW_WEB_FONT} ${ART_OUTPUTS})
   file(GLOB scene_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/*.json
-    ${CMAKE_SOURCE_DIR}/assets/scenes/*/*.json)
+    ${CMAKE_SOURCE_DIR}/assets/scenes/*/*.json ${CMAKE_SOURCE_DIR}/assets/sound/*)
   set_property(TARGET pourpaw APPEND PROPERTY LINK_DEPENDS ${scene_files})
 
   # The page itself and its script, copied beside the program.

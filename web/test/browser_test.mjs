@@ -89,6 +89,20 @@ async function inPlay(game) {
   await sleep(1500);
 }
 
+// Waits until the picture holds still (the camera has arrived, the cat rests): the share of
+// pixels that change in 300 ms, once it is below 2 % or after 15 s.
+async function atRest(page) {
+  let last = await shot(page), share = 1;
+  for (const end = Date.now() + 15000; Date.now() < end;) {
+    await sleep(300);
+    const now = await shot(page);
+    share = await changed(page, last, now);
+    if (share < 0.02) break;
+    last = now;
+  }
+  return share;
+}
+
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 // The share of pixels that differ clearly between two screenshots of the same size.
@@ -146,9 +160,8 @@ test('a touch swipe tilts the floors', async () => {
   await inPlay(game);
   const before = await game.turn('Floor1');
   assert.ok(before >= 0, 'the stage has a Floor1');
+  const still = await atRest(game.page);
   const a = await shot(game.page);
-  await sleep(400);
-  const still = await changed(game.page, a, await shot(game.page));
   await swipe(game.page, [120, 450], [340, 450]);
   const after = await game.turn('Floor1');
   const moved = await changed(game.page, a, await shot(game.page));

@@ -21,6 +21,7 @@
 #include "app/gl/gl_api.h"
 #include "app/gl/renderer.h"
 #include "app/web/web_page.h"
+#include "platform/audio/openal_device.h"
 #include "platform/log.h"
 
 namespace pourpaw {
@@ -301,6 +302,8 @@ bool WebBackEnd::Frame(engine::Engine& engine) {
         _firstFrameLogged = true;
         // The page's clock starts at navigation, so this is the time to the first frame.
         std::printf("pourpaw: first frame %.0f ms after navigation (%d x %d canvas)\n", t2, _width, _height);
+        // Sound comes after the first picture: making the sounds must not delay it.
+        engine.audio().SetDevice(engine::OpenDefaultAudioDevice(engine.assetDir));
     }
     if (_stats) {
         _simMs.push_back(t1 - t0);
@@ -318,7 +321,8 @@ bool WebBackEnd::Frame(engine::Engine& engine) {
     return true;
 }
 
-int WebBackEnd::Stop(engine::Engine&) {
+int WebBackEnd::Stop(engine::Engine& engine) {
+    engine.audio().SetDevice(nullptr);
     _renderer.reset();
     if (_context > 0) emscripten_webgl_destroy_context(_context);
     _context = 0;
