@@ -211,7 +211,7 @@ void Engine::SetFocused(bool focused) {
     _focused = focused;
     // A copy: a listener may add or remove listeners.
     std::vector<std::pair<int, FocusListener>> listeners = _focusListeners;
-    for (auto& [id, listener] : listeners) Guarded(nullptr, "a focus listener", [&] { listener(focused); });
+    for (auto& entry : listeners) Guarded(nullptr, "a focus listener", [&] { entry.second(focused); });
 }
 
 int Engine::AddFocusListener(FocusListener listener) {

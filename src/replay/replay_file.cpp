@@ -130,7 +130,7 @@ void WriteChange(std::string& out, long long gap, const FrameInput& f, const Fra
 // Reads one line's numbers; every failure names the line.
 class LineReader {
 public:
-    LineReader(const std::string& line, int number) : _line(line), _number(number) {}
+    explicit LineReader(int number) : _number(number) {}
 
     [[noreturn]] void Fail(const std::string& why) const {
         throw ReplayError("line " + std::to_string(_number) + ": " + why);
@@ -177,7 +177,6 @@ public:
     }
 
 private:
-    const std::string& _line;
     int _number;
 };
 
@@ -230,7 +229,7 @@ ReplayFile ReplayFile::DecodeText(const std::string& text) {
     };
     if (!next() || line.rfind(std::string(kMagic) + " ", 0) != 0) throw ReplayError("not a Pourpaw replay");
     {
-        LineReader lr(line, number);
+        LineReader lr(number);
         const long long version = lr.Int(std::string_view(line).substr(std::string(kMagic).size() + 1), 0,
                                          1 << 30, "format version");
         if (version != VERSION)
@@ -240,7 +239,7 @@ ReplayFile ReplayFile::DecodeText(const std::string& text) {
     bool haveSeed = false, haveScene = false, haveFrames = false;
     while (!haveFrames) {
         if (!next()) throw ReplayError("line " + std::to_string(number + 1) + ": the header ends without 'frames'");
-        LineReader lr(line, number);
+        LineReader lr(number);
         const std::vector<std::string_view> w = Words(line);
         if (w.empty()) lr.Fail("empty header line");
         if (w[0] == "seed" && w.size() == 2) {
@@ -278,7 +277,7 @@ ReplayFile ReplayFile::DecodeText(const std::string& text) {
     FrameInput current;
     long long frame = 0;
     while (next()) {
-        LineReader lr(line, number);
+        LineReader lr(number);
         const std::vector<std::string_view> w = Words(line);
         if (w.empty()) continue;  // a blank line
         const long long gap = lr.Int(w[0], 0, MAX_FRAMES, "frame gap");

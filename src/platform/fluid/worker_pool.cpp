@@ -19,9 +19,11 @@ inline void CpuRelax(int turn) {
     (void)turn;
 #endif
 }
+#if POURPAW_THREADS
 // How long an idle worker spins before it sleeps: longer than the gaps between the runs of
 // one step, much shorter than a frame.
 constexpr auto kSpin = std::chrono::microseconds(300);
+#endif
 
 constexpr std::uint64_t Ticket(std::uint32_t run, int chunks, std::uint32_t next) {
     return (static_cast<std::uint64_t>(run) << 32) | (static_cast<std::uint64_t>(chunks) << 24) | next;
