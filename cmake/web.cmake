@@ -69,12 +69,13 @@ function(pourpaw_web_programs)
     -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency,ccall
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/scenes@/assets/scenes"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/sound@/assets/sound"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/text@/assets/text"
     "SHELL:--preload-file ${POURPAW_GENERATED_ART_DIR}@/art"
     "SHELL:--preload-file ${POURPAW_WEB_FONT}@/font/ui.ttf")
   add_dependencies(pourpaw pourpaw_art pourpaw_web_font)
   set_property(TARGET pourpaw APPEND PROPERTY LINK_DEPENDS ${POURPAW_WEB_FONT} ${ART_OUTPUTS})
   file(GLOB scene_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/*.json
-    ${CMAKE_SOURCE_DIR}/assets/scenes/*/*.json ${CMAKE_SOURCE_DIR}/assets/sound/*)
+    ${CMAKE_SOURCE_DIR}/assets/scenes/*/*.json ${CMAKE_SOURCE_DIR}/assets/sound/* ${CMAKE_SOURCE_DIR}/assets/text/*)
   set_property(TARGET pourpaw APPEND PROPERTY LINK_DEPENDS ${scene_files})
 
   # The page itself and its script, copied beside the program.

@@ -9,10 +9,10 @@ if(NOT EXISTS "${POURPAW_FONT_SOURCE}")
 endif()
 set(POURPAW_WEB_FONT ${CMAKE_BINARY_DIR}/font/ui.ttf)
 file(GLOB_RECURSE _text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h
-  ${CMAKE_SOURCE_DIR}/assets/scenes/*.json)
+  ${CMAKE_SOURCE_DIR}/assets/scenes/*.json ${CMAKE_SOURCE_DIR}/assets/text/*.json)
 add_custom_command(OUTPUT ${POURPAW_WEB_FONT}
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/subset-font ${POURPAW_FONT_SOURCE} ${POURPAW_WEB_FONT}
-    ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/assets/scenes
+    ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/assets/scenes ${CMAKE_SOURCE_DIR}/assets/text
   DEPENDS ${_text_sources} ${CMAKE_SOURCE_DIR}/scripts/subset-font
   COMMENT "Font cut to the characters in use"
   VERBATIM)

@@ -22,6 +22,7 @@
 #include "app/gl/renderer.h"
 #include "app/web/web_page.h"
 #include "platform/audio/openal_device.h"
+#include "platform/engine.h"
 #include "platform/log.h"
 
 namespace pourpaw {
@@ -260,6 +261,9 @@ EM_BOOL WebBackEnd::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, 
     auto* b = static_cast<WebBackEnd*>(self);
     b->_hidden = e->hidden;
     if (e->hidden) engine::Debug::Log("pourpaw: page hidden, the game pauses");
+    // The same path as a desktop window losing focus: the game opens its pause menu, and a
+    // player coming back finds it waiting there.
+    engine::Engine::Get().SetFocused(!e->hidden);
     return EM_FALSE;
 }
 
