@@ -269,10 +269,12 @@ std::vector<GameObject*> AutoPlayer::ShownControls() const {
 }
 
 // Everything holds while paused. The random player presses the menu's controls; after a
-// moment a tap on Continue goes on. A tap on the game begun before the pause waits for the game.
+// moment a tap on Continue goes on. A tap on the game begun before the pause waits for the game,
+// but a tap already lifted (the one on the pause button itself) finishes, or Continue would
+// never come.
 void AutoPlayer::WhilePaused() {
     if (_tapStep >= 0) {
-        if (_continueTap || InRandomPhase()) StepTap();
+        if (_continueTap || InRandomPhase() || _tapStep >= kTapLifted) StepTap();
         return;
     }
     _continueTap = false;

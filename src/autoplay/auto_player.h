@@ -157,6 +157,7 @@ private:
     engine::Vector2 _anchor;
     engine::Vector2 _fingerPos;
     int _tapStep = -1;
+    static constexpr int kTapLifted = 3;  // the tap's step once its Ended touch is written
     engine::Vector2 _tapPos;
 
     RandomPlayer _randomPlayer;
