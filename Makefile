@@ -4,7 +4,7 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 
-.PHONY: play test build deps sanitize bench fuzz clean web web-serve web-test
+.PHONY: play test build deps sanitize bench fuzz clean web web-serve web-test web-browser-test
 
 deps:
 	@scripts/install-deps
@@ -48,8 +48,13 @@ web:
 web-serve: web
 	scripts/serve-web build/web/site $(HOST) $(PORT)
 
+# web-test: the unit tests under Node, then the page in headless Chromium; web-browser-test: the
+# page alone (what CI runs: the unit tests already ran natively there).
 web-test: web
 	ctest --preset web -j $(JOBS) $(WEB_CTEST_ARGS)
+	@$(MAKE) --no-print-directory web-browser-test
+
+web-browser-test: web
 	cd web/test && npm ci --no-audit --no-fund --silent && POURPAW_SITE=../../build/web/site node --test browser_test.mjs
 
 clean:
