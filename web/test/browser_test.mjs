@@ -177,13 +177,17 @@ test('the tilt toggle and device motion tilt the floors in gyro mode', async () 
   await game.page.touchscreen.tap(...tiltToggle);
   await game.waitFor(/^OnToggleGyroOn$/, 5000);
   const before = await game.turn('Floor1');
-  // The phone tipped to its right: the push against gravity leans towards -x.
-  for (let i = 0; i < 40; ++i) {
+  // The phone tipped to its right: the push against gravity leans towards -x. The floors tilt
+  // towards it at their own pace, so the readings go on until they have turned or 8 s passed
+  // (a software-rendered page runs at 20-30 frames a second).
+  let after = before;
+  for (let i = 0; i < 200 && Math.abs(after - before) <= 3; ++i) {
     await game.page.evaluate(() => window.dispatchEvent(new DeviceMotionEvent('devicemotion', {
       accelerationIncludingGravity: { x: -4.5, y: 1.5, z: 8.5 }, interval: 16 })));
     await sleep(40);
+    if (i % 10 === 9) after = await game.turn('Floor1');
   }
-  const after = await game.turn('Floor1');
+  after = await game.turn('Floor1');
   assert.ok(Math.abs(after - before) > 3, `Floor1 turned ${before.toFixed(2)} -> ${after.toFixed(2)} degrees`);
   assert.deepEqual(game.errors, []);
   await game.close();
