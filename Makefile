@@ -4,7 +4,7 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 
-.PHONY: play test build deps sanitize bench fuzz clean web web-serve web-test web-browser-test
+.PHONY: play test build deps sanitize bench fuzz clean web web-site web-serve web-test web-browser-test
 
 deps:
 	@scripts/install-deps
@@ -39,10 +39,14 @@ fuzz: deps
 HOST ?= 127.0.0.1
 PORT ?= 8080
 WEB_ENV = NODE_PATH=/usr/share/nodejs
-web:
+# web-site: the page and the program alone (what the page tests need); web: the unit tests too.
+web-site:
 	@scripts/install-deps --web
 	@JOBS=$(JOBS) $(WEB_ENV) scripts/build-web-libs
 	@$(WEB_ENV) cmake --preset web >/dev/null
+	@$(WEB_ENV) cmake --build --preset web -j $(JOBS) --target pourpaw pourpaw_page
+
+web: web-site
 	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
 
 web-serve: web
@@ -54,7 +58,7 @@ web-test: web
 	ctest --preset web -j $(JOBS) $(WEB_CTEST_ARGS)
 	@$(MAKE) --no-print-directory web-browser-test
 
-web-browser-test: web
+web-browser-test: web-site
 	cd web/test && npm ci --no-audit --no-fund --silent && POURPAW_SITE=../../build/web/site node --test browser_test.mjs
 
 clean:

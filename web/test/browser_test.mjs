@@ -138,6 +138,20 @@ async function swipe(page, from, to, steps = 12) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
+// Swipes left to right until Floor1 has turned more than 3 degrees, or 20 s have passed: the
+// floors take swipes only once the opening (camera approach, egg, first floor view) is over,
+// and a software-rendered page on a busy machine reaches that at its own pace.
+async function swipeTurns(game) {
+  const before = await game.turn('Floor1');
+  let after = before;
+  for (const end = Date.now() + 20000; after <= before + 3 && Date.now() < end;) {
+    await swipe(game.page, [120, 450], [340, 450]);
+    after = await game.turn('Floor1');
+    if (after <= before + 3) await sleep(700);
+  }
+  return { before, after };
+}
+
 // The tilt toggle sits at the bottom, 90 reference pixels right of the middle and up from the
 // bottom edge, on a 750-pixel-wide reference screen.
 const tiltToggle = [viewport.width / 2 + 90 * viewport.width / 750, viewport.height - 90 * viewport.width / 750];
@@ -158,12 +172,10 @@ test('the page loads and the splash gives way to the game with no console error'
 test('a touch swipe tilts the floors', async () => {
   const game = await open();
   await inPlay(game);
-  const before = await game.turn('Floor1');
-  assert.ok(before >= 0, 'the stage has a Floor1');
+  assert.ok(await game.turn('Floor1') >= 0, 'the stage has a Floor1');
   const still = await atRest(game.page);
   const a = await shot(game.page);
-  await swipe(game.page, [120, 450], [340, 450]);
-  const after = await game.turn('Floor1');
+  const { before, after } = await swipeTurns(game);
   const moved = await changed(game.page, a, await shot(game.page));
   assert.ok(after > before + 3, `Floor1 turned ${before.toFixed(2)} -> ${after.toFixed(2)} degrees`);
   assert.ok(moved > 0.05 && moved > 4 * still, `pixels changed ${moved.toFixed(3)} (at rest ${still.toFixed(3)})`);
@@ -253,9 +265,8 @@ test('denied motion access leaves swipes working and the page says so', async ()
   await game.page.touchscreen.tap(200, 300);
   await game.waitFor(/^pourpaw: motion access denied/, 5000);
   assert.match(await game.page.$eval('#notice', (e) => e.textContent), /Swipe/);
-  const before = await game.turn('Floor1');
-  await swipe(game.page, [120, 450], [340, 450]);
-  assert.ok(await game.turn('Floor1') > before + 3, 'the swipe still tilts');
+  const { before, after } = await swipeTurns(game);
+  assert.ok(after > before + 3, `the swipe still tilts: Floor1 ${before.toFixed(2)} -> ${after.toFixed(2)} degrees`);
   assert.deepEqual(game.errors, []);
   await game.close();
 });
