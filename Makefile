@@ -49,7 +49,7 @@ web-site:
 web: web-site
 	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
 
-web-serve: web
+web-serve: web-site
 	scripts/serve-web build/web/site $(HOST) $(PORT)
 
 # web-test: the unit tests under Node, then the page in headless Chromium; web-browser-test: the
