@@ -48,7 +48,8 @@ namespace {
 
 constexpr float kTiltLimit = FloorController::TILT_LIMIT;
 constexpr float kTiltDeadBand = 0.75f;  // degrees: closer than this to the wanted tilt, let go
-constexpr float kLandedHeight = 1.5f;   // the cat's centre above its floor's origin once landed
+constexpr float kSinkingSpeed = 0.3f;   // units per second down: the body is still dropping
+constexpr double kDropSettle = 1.0;     // seconds on a new floor before a body at rest counts as landed
 constexpr float kExitSlowDistance = 2.5f;
 constexpr float kExitTilt = 7.0f;
 constexpr float kFallRunOut = 2.0f;  // how far beyond a fall trigger the cat is sent
@@ -478,6 +479,7 @@ void AutoPlayer::Steer() {
     const double now = Engine::Get().time().sinceStart;
     if (floorNumber != _floor) {
         _floor = floorNumber;
+        _floorSince = now;
         _targetIndex = 0;
         _progressTime = now;
         _bestDistance = 1e9f;
@@ -488,8 +490,10 @@ void AutoPlayer::Steer() {
     const Vector3 cat = floor->InverseTransformPoint(catWorld);
     const Vector3 vel = floor->InverseTransformDirection(velWorld);
     // A cat dropping to this floor is left alone until it lands: tilting now would swing the
-    // chute and the landing spot under it.
-    if (cat.y > kLandedHeight) {
+    // chute and the landing spot under it. A body that no longer sinks after a moment on the
+    // floor has landed, however high its centre stands (on a ledge, piled into a corner).
+    const bool dropping = cat.y > kLandedHeight && (vel.y < -kSinkingSpeed || now - _floorSince < kDropSettle);
+    if (dropping) {
         Idle();
         return;
     }

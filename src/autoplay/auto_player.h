@@ -58,6 +58,9 @@ public:
     // menu's controls meanwhile.
     float continueAfterSeconds = 1;
 
+    // The body's centre above its floor's origin once it lies on the floor.
+    static constexpr float kLandedHeight = 1.5f;
+
     struct StageResult {
         int stage = 0;
         int food = 0;       // distinct food items collected
@@ -146,6 +149,7 @@ private:
     int _failures = 0;  // attempts at this stage that got stuck or fell unmeant
     int _line = 0;      // the way of steering of this attempt (0: the usual one)
     double _stageStart = 0;
+    double _floorSince = 0;  // game time the cat reached the current floor
     double _progressTime = 0;
     float _bestDistance = 0;
     const Obstacle* _foodTarget = nullptr;

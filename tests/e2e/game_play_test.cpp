@@ -18,6 +18,7 @@
 #include "e2e/program_run.h"
 #include "platform/audio/audio_recorder.h"
 #include "platform/fluid/fluid_solver.h"
+#include "platform/physics/box_collider.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
 #include "stage/dish_food.h"
@@ -241,6 +242,44 @@ TEST(GamePlay, StageOneCanBePlayedWithTheDeviceTilt) {
     EXPECT_TRUE(StartsWith((*gyroText)->text, "傾き値:X=")) << (*gyroText)->text;
     EXPECT_TRUE(gc->isGoal());
     EXPECT_EQ(w.player()->results().size(), 1u);
+    EXPECT_TRUE(w.log().Errors().empty()) << w.log().Errors().front();
+}
+
+// A body that comes to rest higher above its floor than one lying on it (on a ledge, or piled
+// into a corner of a tilted floor) has landed all the same: the automatic player steers it on.
+// (The random player once left the floors leaning fully into a corner of floor 2 as its time
+// ran out; the coarse cat piled up there, and the player waited for its landing to the end.)
+TEST(GamePlay, ABodyRestingHighAboveItsFloorIsSteeredOnToTheResult) {
+    PlayWorld w;
+    w.UseCoarseCat(0.28f);
+    w.Load("GameScene");
+    GameController* gc = w.hub();
+    auto* fc = w.OnHub<FloorController>();
+    auto* ui = w.OnHub<UIController>();
+    auto* cat = w.OnHub<CatFluidController>();
+    ASSERT_TRUE(w.StepUntil([&] { return gc->nowFloor() == 2; }, 150));
+
+    // A ledge on floor 2 right under the body as it drops; the player stands aside (its finger
+    // already lifted for the drop) until the body rests on it.
+    Transform* floor2 = fc->floorTransList()[1];
+    const Vector3 drop = floor2->InverseTransformPoint(CatCentre(*cat));
+    GameObject* ledge = w.engine().CreateObject("Ledge", floor2);
+    ledge->transform()->SetLocalPosition({drop.x, 0.8f, drop.z});
+    ledge->AddComponent<BoxCollider>()->size = {2.4f, 1.2f, 2.4f};
+    w.Step(3);
+    w.player()->SetEnabled(false);
+    w.engine().input().touches.clear();
+    w.Step(240);
+    w.player()->SetEnabled(true);
+    const float height = floor2->InverseTransformPoint(CatCentre(*cat)).y;
+    ASSERT_GT(height, AutoPlayer::kLandedHeight) << "the body is not on the ledge";
+    ASSERT_LT(height, 3.0f) << "the body is not on the ledge";
+
+    const Vector3 tilt = floor2->localEulerAngles();
+    ASSERT_TRUE(w.StepUntil([&] { return floor2->localEulerAngles() != tilt; }, 5)) << "the player waits for a landing";
+    ledge->SetActive(false);
+    ASSERT_TRUE(w.StepUntil([&] { return Visible(ui->buttonNext); }, 120))
+        << "no result; floor " << gc->nowFloor() << ", cat at " << CatCentre(*cat);
     EXPECT_TRUE(w.log().Errors().empty()) << w.log().Errors().front();
 }
 

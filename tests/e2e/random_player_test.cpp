@@ -103,12 +103,7 @@ void ExpectSeedsHold(const std::vector<std::uint64_t>& seeds, const RunConfig& c
         EXPECT_TRUE(run.broken.empty()) << "seed " << seed << " broke the flow:\n"
                                         << why.str() << "press log of seed " << seed << ":\n"
                                         << run.pressLog;
-        // A known open fault: after seed 1134's random phase (a language switch in the pause
-        // menu among its last presses) the automatic player never clears the stage. Its flow
-        // rules are still checked every frame; only the clear afterwards is not asked of it.
-        const bool knownUncleared = seed == 1134;
-        if (knownUncleared && !run.cleared) std::fprintf(stderr, "seed 1134: still not cleared (known open fault)\n");
-        EXPECT_TRUE(run.cleared || !run.broken.empty() || knownUncleared)
+        EXPECT_TRUE(run.cleared || !run.broken.empty())
             << "seed " << seed << ": the automatic player did not clear the stage within " << config.clearWithin
             << " s after the random phase\npress log of seed " << seed << ":\n"
             << run.pressLog;
