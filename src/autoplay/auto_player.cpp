@@ -422,6 +422,12 @@ bool AutoPlayer::CurrentTarget(Transform* floor, Vector3 catLocal, Vector3& targ
             Vector3 p = WaypointLocal(wp, floor);
             p.x += kLines[_line].sideways;
             if (PlaneDistance(p, catLocal) < wp->radius) {
+                // Held here until a sliding block is out of the way: waiting is no lack of progress.
+                if (!wp->MayGoOn()) {
+                    _progressTime = Engine::Get().time().sinceStart;
+                    target = p;
+                    return true;
+                }
                 ++_targetIndex;
                 _progressTime = Engine::Get().time().sinceStart;
                 _bestDistance = 1e9f;

@@ -2,6 +2,7 @@
 #include "game/content_validator.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -12,6 +13,7 @@
 #include "game/game_controller.h"
 #include "input/touch_controller.h"
 #include "platform/engine.h"
+#include "platform/fluid/fluid_actor.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/render/particle_effect.h"
@@ -22,7 +24,9 @@
 #include "stage/floor_controller.h"
 #include "stage/flying_pan.h"
 #include "stage/obstacle.h"
+#include "stage/shrink_gate.h"
 #include "stage/stage_item_food.h"
+#include "stage/stage_slider.h"
 #include "ui/ui_controller.h"
 
 namespace pourpaw::ContentValidator {
@@ -278,6 +282,71 @@ void CheckStageRules(const StageInfo& s, int dishFoods, int fallPositions, Repor
     if (lastFloor > 0 && !goal) report.Add(s.root, "stage " + std::to_string(s.number) + " has no goal");
 }
 
+// The cat's body width at a size (solver scale), from the scene's own cat: its blob's width
+// across the floor. 0 when the hub has no cat to read.
+float BodyWidth(const GameObject* hub, float scale) {
+    const CatFluidController* cat = hub->GetComponent<CatFluidController>();
+    const auto* actor = cat ? FieldValue<FluidActor*>(*cat, "_actor") : nullptr;
+    if (!actor || !*actor) return 0;
+    return 2.0f * std::max((*actor)->blobSize.x, (*actor)->blobSize.z) * scale;
+}
+
+std::string Number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+// The stage's own pieces: sliding blocks run straight along a floor axis; a shrink gate's gap
+// stops the cat at full size and passes it at its pass size, which a shrink block on its floor
+// or above can bring it down to.
+void CheckStagePieces(const StageInfo& s, const GameObject* hub, Report& report) {
+    using Setting = DefineSet::Setting;
+    int firstShrinkFloor = 0;
+    for (const ReadObstacle& r : s.obstacles)
+        if (r.obstacle->type == ObstacleType::ReduceCube && (firstShrinkFloor == 0 || r.floor < firstShrinkFloor))
+            firstShrinkFloor = r.floor;
+    const float fullWidth = BodyWidth(hub, Setting::catMaxScale);
+    for (size_t f = 0; f < s.floors.size(); ++f) {
+        const int floor = static_cast<int>(f) + 1;
+        for (StageSlider* slider : s.floors[f]->GetComponentsInChildren<StageSlider>(true)) {
+            GameObject* go = slider->gameObject();
+            const Vector3 t = slider->travel;
+            const bool alongX = t.x != 0 && t.z == 0, alongZ = t.z != 0 && t.x == 0;
+            if (!slider->block()) report.Add(go, "a sliding block needs its _block, the part that moves");
+            if (t.y != 0 || !(alongX || alongZ))
+                report.Add(go, "a sliding block runs along x or z of its floor; travel is (" + Number(t.x) + ", " +
+                                   Number(t.y) + ", " + Number(t.z) + ")");
+            if (!(slider->period > 0))
+                report.Add(go, "a sliding block needs a period above 0 s (it is " + Number(slider->period) + ")");
+        }
+        for (ShrinkGate* gate : s.floors[f]->GetComponentsInChildren<ShrinkGate>(true)) {
+            GameObject* go = gate->gameObject();
+            if (!gate->postLeft() || !gate->postRight()) report.Add(go, "a shrink gate needs both its posts");
+            const float pass = gate->passScale;
+            if (!(pass >= Setting::catMinScale && pass < Setting::catMaxScale)) {
+                report.Add(go, "a shrink gate's passScale " + Number(pass) + " is no size the cat shrinks to (" +
+                                   Number(Setting::catMinScale) + " … below " + Number(Setting::catMaxScale) + ")");
+                continue;
+            }
+            if (firstShrinkFloor == 0 || firstShrinkFloor > floor)
+                report.Add(go, "a shrink gate on floor " + std::to_string(floor) +
+                                   " with no shrink block on that floor or above: the cat never passes it");
+            if (fullWidth <= 0) continue;
+            const float stopAt = ShrinkGate::STOP_SHARE * fullWidth;
+            const float passFrom = ShrinkGate::PASS_SHARE * BodyWidth(hub, pass);
+            if (gate->opening > stopAt)
+                report.Add(go, "a shrink gate's opening " + Number(gate->opening) +
+                                   " lets the cat through at full size (at most " + Number(stopAt) + ": " +
+                                   Number(ShrinkGate::STOP_SHARE) + " of its " + Number(fullWidth) + " width)");
+            if (gate->opening < passFrom)
+                report.Add(go, "a shrink gate's opening " + Number(gate->opening) + " stops the cat at size " +
+                                   Number(pass) + " too (at least " + Number(passFrom) + ": " +
+                                   Number(ShrinkGate::PASS_SHARE) + " of its width there)");
+        }
+    }
+}
+
 int DishFoodCount(const GameObject* pattern) {
     int n = 0;
     for (GameObject* c : ChildrenOf(pattern))
@@ -394,6 +463,7 @@ void CheckGame(const FloorController& fc, Report& report) {
         int dishFoods = -1;
         if (patterns && i < patterns->size() && (*patterns)[i]) dishFoods = DishFoodCount((*patterns)[i]);
         CheckStageRules(s, dishFoods, fallPositions, report);
+        CheckStagePieces(s, hub, report);
         if (s.itemCount > need.maxItems) need.maxItems = s.itemCount, need.maxItemsStage = number;
         if (dishFoods > need.maxFoods) need.maxFoods = dishFoods, need.maxFoodsStage = number;
     }

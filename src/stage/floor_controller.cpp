@@ -16,6 +16,7 @@
 #include "stage/dish_food.h"
 #include "stage/obstacle.h"
 #include "stage/stage_item_food.h"
+#include "stage/stage_slider.h"
 #include "ui/localization.h"
 
 namespace pourpaw {
@@ -96,6 +97,7 @@ void FloorController::SetStage(int stage, std::vector<DishFood*>& foodList) {
     SetFloorlocalEulerAngles({0, 0, 0});
     _floorHMoveType = 0;
     _floorVMoveType = 0;
+    ResetSliders();
 }
 
 void FloorController::AnalyzeStage(std::vector<DishFood*>& foodList) {
@@ -107,11 +109,14 @@ void FloorController::AnalyzeStage(std::vector<DishFood*>& foodList) {
     _startPosition = Vector3::zero();
     _obstacleList.clear();
     _floorTransList.clear();
+    _sliderList.clear();
 
     for (Transform* floor : _transStage->children()) {
         if (!floor->gameObject()->CompareTag(DefineSet::Tags::FLOOR)) continue;
         floor->gameObject()->SetActive(true);
         _floorTransList.push_back(floor);
+        for (StageSlider* slider : floor->gameObject()->GetComponentsInChildren<StageSlider>(true))
+            _sliderList.push_back(slider);
         for (Transform* group : floor->children()) {
             GameObject* g = group->gameObject();
             if (g->CompareTag(DefineSet::Tags::START_FLOOR) && _startPosition == Vector3::zero()) {
@@ -159,6 +164,11 @@ void FloorController::ResetFloor() {
     _floorHMoveType = 0;
     _floorVMoveType = 0;
     ResetObstacles();
+    ResetSliders();
+}
+
+void FloorController::ResetSliders() {
+    for (StageSlider* slider : _sliderList) slider->ResetMove();
 }
 
 void FloorController::ShowFloorAll() {
@@ -194,11 +204,14 @@ float FloorController::GetFloorY(int num) const {
 
 // --- tilting ----------------------------------------------------------------------------------
 
+// The sliding blocks run on the attempt's clock: while the floors take tilting.
 void FloorController::OnFixedUpdate() {
     if (_swipeEnable)
         UpdateMoveFloor();
     else
         UpdateMoveFloorGyro();
+    if (_moveEnabled)
+        for (StageSlider* slider : _sliderList) slider->Step(Time::fixedDeltaTime());
 }
 
 void FloorController::UpdateMoveFloor() {

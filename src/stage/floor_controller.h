@@ -23,6 +23,7 @@ namespace pourpaw {
 class CollisionController;
 class DishFood;
 class Obstacle;
+class StageSlider;
 
 class FloorController : public engine::Component {
   public:
@@ -72,6 +73,7 @@ class FloorController : public engine::Component {
 
     // --- read-only views ----------------------------------------------------------------
     std::vector<Obstacle*>& obstacleList() { return _obstacleList; }
+    const std::vector<StageSlider*>& sliderList() const { return _sliderList; }
     const std::vector<engine::Transform*>& floorTransList() const { return _floorTransList; }
     engine::Transform* transStage() const { return _transStage; }
     int floorHMoveType() const { return _floorHMoveType; }
@@ -90,6 +92,7 @@ class FloorController : public engine::Component {
   private:
     void RefreshGyroFormats();
     void SetGuideActive(int index, bool active);
+    void ResetSliders();
 
     std::vector<engine::GameObject*> _StageList;
     std::vector<engine::GameObject*> _swipeGuideList;
@@ -103,6 +106,7 @@ class FloorController : public engine::Component {
     std::uint32_t _gyroFormatsRevision = 0;
     engine::Vector3 _startPosition;
     std::vector<Obstacle*> _obstacleList;
+    std::vector<StageSlider*> _sliderList;  // the stage's sliding blocks, run while tilting is on
     std::vector<engine::Transform*> _floorTransList;
     CollisionController* _colScript = nullptr;
     engine::Vector2 _baseGyro;

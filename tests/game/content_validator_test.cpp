@@ -19,8 +19,9 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 
-// A small game that keeps every rule: two stages (two floors, then one), two dish patterns,
-// one fall position and an interface just large enough.
+// A small game that keeps every rule: two stages (two floors, then one; a sliding block and a
+// shrink gate on the second floor), two dish patterns, one fall position, the cat's body and
+// an interface just large enough.
 constexpr const char* kValidGame = R"({
   "objects": [
     { "name": "Main", "components": {
@@ -37,7 +38,7 @@ constexpr const char* kValidGame = R"({
           "buttonRetry": "/UI/Retry", "finishMessage": "/UI/Finish",
           "resultList": ["/UI/Star0", "/UI/Star1", "/UI/Star2"] },
         "TouchController": {}, "FloorController": { "_StageList": ["/Stage1", "/Stage2"] },
-        "CatFluidController": {}, "CameraController": {}, "EggShellController": {},
+        "CatFluidController": { "_actor": "/Cat" }, "CameraController": {}, "EggShellController": {},
         "DishFoodController": { "_dishPatternList": ["/Dish1", "/Dish2"] }, "CollisionController": {} } },
     { "name": "Stage1", "children": [
       { "name": "Floor1", "tag": "Floor", "position": [0, 10, 0], "children": [
@@ -47,12 +48,17 @@ constexpr const char* kValidGame = R"({
           { "name": "Item1", "tag": "Item01", "components": { "Obstacle": { "type": 2, "number": 1 }, "StageItemFood": {} } },
           { "name": "Item2", "tag": "Item01", "components": { "Obstacle": { "type": 2, "number": 2 }, "StageItemFood": {} } },
           { "name": "Grow", "tag": "AddCube", "components": { "Obstacle": { "type": 0 } } },
+          { "name": "Shrink", "tag": "ReduceCube", "components": { "Obstacle": { "type": 1 } } },
           { "name": "End", "tag": "FloorEndCube", "components": { "Obstacle": { "type": 4 } } } ] } ] },
       { "name": "Floor2", "tag": "Floor", "children": [
         { "name": "Blocks", "tag": "Obstacle", "children": [
           { "name": "Trigger", "tag": "FallTriggerCube", "components": { "Obstacle": { "type": 6 } } },
           { "name": "Fall", "tag": "FallCube", "components": { "Obstacle": { "type": 5, "number": 1 } } },
-          { "name": "Goal", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } } ] } ] } ] },
+          { "name": "Goal", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } } ] },
+        { "name": "Slider", "components": { "StageSlider": { "travel": [2, 0, 0], "period": 4, "_block": "Block" } },
+          "children": [ { "name": "Block" } ] },
+        { "name": "Gate", "components": { "ShrinkGate": { "opening": 0.7, "passScale": 0.7, "_postLeft": "L", "_postRight": "R" } },
+          "children": [ { "name": "L" }, { "name": "R" } ] } ] } ] },
     { "name": "Stage2", "children": [
       { "name": "Floor1", "tag": "Floor", "children": [
         { "name": "Start", "tag": "StartFloor", "children": [
@@ -66,6 +72,7 @@ constexpr const char* kValidGame = R"({
       { "name": "Cheese", "components": { "DishFood": { "_foodType": 3 } } } ] },
     { "name": "Dish2", "children": [ { "name": "Tomato", "components": { "DishFood": { "_foodType": 4 } } } ] },
     { "name": "FallPos1", "position": [0, -20, 0] },
+    { "name": "Cat", "components": { "FluidActor": { "blobShape": "sphere", "blobSize": [0.6, 0.6, 0.6] } } },
     { "name": "Pan", "components": { "FlyingPan": {} } },
     { "name": "UI", "children": [
       { "name": "Title" }, { "name": "Game" }, { "name": "Finish" }, { "name": "Breakfast" }, { "name": "Day" },
@@ -238,7 +245,27 @@ INSTANTIATE_TEST_SUITE_P(
             "GameScene: /Main: UIController.spriteNumber holds 2 number sprites; the title of stage 2 needs "
             "element 2"},
         BrokenCase{"a message not set", R"("OopesMessage": "/UI/Oops", )", R"()",
-                   "GameScene: /Main: UIController.OopesMessage is not set"}));
+                   "GameScene: /Main: UIController.OopesMessage is not set"},
+        BrokenCase{"a gate a full-size cat passes", R"("opening": 0.7,)", R"("opening": 0.9,)",
+                   "GameScene: /Stage1/Floor2/Gate: a shrink gate's opening 0.90 lets the cat through at full size "
+                   "(at most 0.72: 0.60 of its 1.20 width)"},
+        BrokenCase{"a gate even a shrunk cat cannot pass", R"("opening": 0.7,)", R"("opening": 0.5,)",
+                   "GameScene: /Stage1/Floor2/Gate: a shrink gate's opening 0.50 stops the cat at size 0.70 too "
+                   "(at least 0.67: 0.80 of its width there)"},
+        BrokenCase{"a gate with nothing to shrink the cat before it",
+                   R"({ "name": "Shrink", "tag": "ReduceCube", "components": { "Obstacle": { "type": 1 } } },)", "",
+                   "GameScene: /Stage1/Floor2/Gate: a shrink gate on floor 2 with no shrink block on that floor or "
+                   "above: the cat never passes it"},
+        BrokenCase{"a gate's pass size the cat never has", R"("passScale": 0.7,)", R"("passScale": 1.0,)",
+                   "GameScene: /Stage1/Floor2/Gate: a shrink gate's passScale 1.00 is no size the cat shrinks to "
+                   "(0.10 … below 1.00)"},
+        BrokenCase{"a slider running askew", R"("travel": [2, 0, 0])", R"("travel": [2, 0, 1])",
+                   "GameScene: /Stage1/Floor2/Slider: a sliding block runs along x or z of its floor; travel is "
+                   "(2.00, 0.00, 1.00)"},
+        BrokenCase{"a slider that never comes back", R"("period": 4,)", R"("period": 0,)",
+                   "GameScene: /Stage1/Floor2/Slider: a sliding block needs a period above 0 s (it is 0.00)"},
+        BrokenCase{"a slider without its block", R"(, "_block": "Block")", "",
+                   "GameScene: /Stage1/Floor2/Slider: a sliding block needs its _block, the part that moves"}));
 
 // What the game itself ignores is a warning: the scene loads and plays, the line names the
 // object and the rule.
