@@ -400,7 +400,7 @@ void FluidSolver::Substep(float dt, float f0, float f1, bool first) {
     });
     Reorder();
     _clock.Lap(_profile, FluidStepProfile::Prepare);
-    _grid.Build(_px.data(), _py.data(), _pz.data(), _n, _h, _pool);
+    _grid.BuildLayered(_px.data(), _py.data(), _pz.data(), _n, _h, _pool);  // in Reorder's order
     IndexPairs();
     _clock.Lap(_profile, FluidStepProfile::Search);
     FindCandidates(particleRadius() + _h);

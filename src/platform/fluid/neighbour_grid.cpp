@@ -40,6 +40,52 @@ constexpr auto kCompaction = [] {
     return table;
 }();
 #endif
+// Appends the slots s in [from, end) closer than √r2 to (xi, yi, zi) to dst from `used` on, in
+// slot order, and returns the new count. Keyed: a bucket may hold other cells too (hash
+// collisions), so only slots whose key is `key` count, and each goes out as ids[s]; else as s.
+// The copies have kPad slots of slack after them for the four-wide reads, and dst room for
+// kPad more than it keeps.
+template <bool Keyed>
+inline std::size_t ScanRun(const float* sx, const float* sy, const float* sz, const std::uint32_t* skey,
+                           std::uint32_t key, const std::uint32_t* ids, std::uint32_t from, std::uint32_t end,
+                           float xi, float yi, float zi, float r2, std::uint32_t* dst, std::size_t used) {
+#if defined(__SSE2__)
+    // Four candidates at a time; the lanes past the range's end are masked off.
+    const __m128 vx = _mm_set1_ps(xi), vy = _mm_set1_ps(yi), vz = _mm_set1_ps(zi), vr2 = _mm_set1_ps(r2);
+    const __m128i vkey = _mm_set1_epi32(static_cast<int>(key)), vend = _mm_set1_epi32(static_cast<int>(end));
+    const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
+    for (std::uint32_t s = from; s < end; s += 4) {
+        __m128 dx = _mm_sub_ps(vx, _mm_loadu_ps(sx + s));
+        __m128 dy = _mm_sub_ps(vy, _mm_loadu_ps(sy + s));
+        __m128 dz = _mm_sub_ps(vz, _mm_loadu_ps(sz + s));
+        __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        __m128i valid = _mm_cmplt_epi32(_mm_add_epi32(_mm_set1_epi32(static_cast<int>(s)), lanes), vend);
+        if constexpr (Keyed)
+            valid = _mm_and_si128(
+                valid, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(skey + s)), vkey));
+        __m128 keep = _mm_and_ps(_mm_cmplt_ps(d2, vr2), _mm_castsi128_ps(valid));
+        // Branch-free compaction: the kept lanes go to the next free places in one go (the
+        // unused writes land in the slack), so no store waits on another.
+        const LaneCompaction& c = kCompaction[_mm_movemask_ps(keep)];
+        for (int l = 0; l < 4; ++l) {
+            std::uint32_t slot = s + c.lane[l];
+            dst[used + static_cast<std::size_t>(l)] = Keyed ? ids[slot] : slot;
+        }
+        used += c.count;
+    }
+#else
+    // Branch-free: every candidate is written and kept only when it counts.
+    for (std::uint32_t s = from; s < end; ++s) {
+        float ddx = xi - sx[s], ddy = yi - sy[s], ddz = zi - sz[s];
+        bool keep = ddx * ddx + ddy * ddy + ddz * ddz < r2;
+        if constexpr (Keyed) keep &= skey[s] == key;
+        dst[used] = Keyed ? ids[s] : s;
+        used += keep ? 1 : 0;
+    }
+#endif
+    return used;
+}
+
 inline std::int32_t CellCoord(float v, float inv) {
     // Clamp so far-away or broken coordinates cannot overflow the integer conversion.
     float c = std::floor(v * inv);
@@ -93,10 +139,43 @@ bool NeighbourGrid::LayeredOrder(const float* x, const float* y, const float* z,
             else
                 lo[a] = std::min(lo[a], c[a]), hi[a] = std::max(hi[a], c[a]);
     }
+    _dense = false;
     for (int a = 0; a < 3; ++a)
         if (static_cast<std::int64_t>(hi[a]) - lo[a] >= kMaxLayeredCells) return false;
-    // Stable counting sorts by x, then y, then z cell: (z, y, x) order, ties in input order.
     order.resize(un);
+    layer.resize(un);
+    const std::size_t nx = static_cast<std::size_t>(hi[0] - lo[0]) + 3, ny = static_cast<std::size_t>(hi[1] - lo[1]) + 3,
+                      nz = static_cast<std::size_t>(hi[2] - lo[2]) + 2;
+    if (nx * ny * nz <= std::max<std::size_t>(4096, kDenseCellsPerPoint * un)) {
+        // One stable counting sort by dense cell number (which runs in (z, y, x) order), whose
+        // cursors end up as the cells' ends.
+        const std::size_t cells = nx * ny * nz;
+        _dense = true;
+        _denseN = n;
+        _denseRadius = radius;
+        _denseRow = static_cast<std::uint32_t>(nx);
+        _denseLayer = static_cast<std::uint32_t>(nx * ny);
+        _denseEnd.assign(cells + 1, 0);
+        _cellOfPoint.resize(un);
+        _slotCell.resize(un + kPad);
+        for (std::size_t i = 0; i < un; ++i) {
+            auto c = static_cast<std::uint32_t>(
+                (static_cast<std::size_t>(_cz[i] - lo[2]) * ny + static_cast<std::size_t>(_cy[i] - lo[1]) + 1) * nx +
+                static_cast<std::size_t>(_cx[i] - lo[0]) + 1);
+            _cellOfPoint[i] = c;
+            ++_denseEnd[c + 1];
+        }
+        std::uint32_t* end = _denseEnd.data();
+        for (std::size_t c = 0; c < cells; ++c) end[c + 1] += end[c];
+        for (std::size_t i = 0; i < un; ++i) {
+            std::uint32_t c = _cellOfPoint[i], k = end[c]++;
+            order[k] = static_cast<std::uint32_t>(i);
+            _slotCell[k] = c;
+            layer[k] = static_cast<std::uint32_t>(_cz[i] - lo[2]);
+        }
+        return true;
+    }
+    // Stable counting sorts by x, then y, then z cell: (z, y, x) order, ties in input order.
     _radixTemp.resize(un);
     _radixCount.resize(kMaxLayeredCells + 1);
     for (std::size_t i = 0; i < un; ++i) _radixTemp[i] = static_cast<std::uint32_t>(i);
@@ -116,7 +195,6 @@ bool NeighbourGrid::LayeredOrder(const float* x, const float* y, const float* z,
         std::swap(from, to);
     }
     if (from != &order) order.swap(*from);  // three passes leave the result in the other buffer
-    layer.resize(un);
     for (std::size_t k = 0; k < un; ++k) layer[k] = static_cast<std::uint32_t>(_cz[order[k]] - lo[2]);
     return true;
 }
@@ -136,21 +214,89 @@ void NeighbourGrid::Build(const float* x, const float* y, const float* z, int n,
         _skey[s] = CellKey(_cx[p], _cy[p], _cz[p]);
     }
     for (std::size_t s = un; s < un + kPad; ++s) _sx[s] = _sy[s] = _sz[s] = 0, _skey[s] = kNoCell;
-    _offsets.resize(un + 1);
-    _offsets[0] = 0;
     // Point i's own slot, to tell partners after it within its own cell.
     _slot.resize(un);
     for (std::size_t s = 0; s < un; ++s) _slot[_sorted[s]] = static_cast<std::uint32_t>(s);
-    int chunks = pool ? ChunkCount(*pool, un, 1024) : 1;
+    BuildChunked(un, pool, [&](std::size_t begin, std::size_t end, std::vector<std::uint32_t>& out) {
+        return BuildRows(x, y, z, begin, end, radius, out);
+    });
+}
+
+template <class Rows>
+void NeighbourGrid::BuildChunked(std::size_t n, WorkerPool* pool, Rows&& rows) {
+    _offsets.resize(n + 1);
+    _offsets[0] = 0;
+    int chunks = pool ? ChunkCount(*pool, n, 1024) : 1;
     if (chunks == 1) {
-        BuildRows(x, y, z, 0, un, radius, _pairs);
+        rows(0, n, _pairs);
         return;
     }
     std::size_t sizes[WorkerPool::kMaxThreads];
-    ParallelRanges(*pool, un, chunks, [&](int c, std::size_t begin, std::size_t end) {
-        sizes[c] = BuildRows(x, y, z, begin, end, radius, _chunkPairs[c]);
+    ParallelRanges(*pool, n, chunks, [&](int c, std::size_t begin, std::size_t end) {
+        sizes[c] = rows(begin, end, _chunkPairs[c]);
     });
-    JoinChunkLists(*pool, un, chunks, _chunkPairs, sizes, _pairs, _offsets.data());
+    JoinChunkLists(*pool, n, chunks, _chunkPairs, sizes, _pairs, _offsets.data());
+}
+
+void NeighbourGrid::BuildLayered(const float* x, const float* y, const float* z, int n, float radius,
+                                 WorkerPool* pool) {
+    if (!_dense || n != _denseN || radius != _denseRadius) {
+        Build(x, y, z, n, radius, pool);
+        return;
+    }
+    _n = n;
+    const std::size_t un = static_cast<std::size_t>(n);
+    // Padded copies, for the four-wide reads past a run's end.
+    _sx.resize(un + kPad);
+    _sy.resize(un + kPad);
+    _sz.resize(un + kPad);
+    std::copy_n(x, un, _sx.begin());
+    std::copy_n(y, un, _sy.begin());
+    std::copy_n(z, un, _sz.begin());
+    for (std::size_t s = un; s < un + kPad; ++s) _sx[s] = _sy[s] = _sz[s] = 0;
+    BuildChunked(un, pool, [&](std::size_t begin, std::size_t end, std::vector<std::uint32_t>& out) {
+        return BuildDenseRows(begin, end, radius, out);
+    });
+}
+
+std::size_t NeighbourGrid::BuildDenseRows(std::size_t begin, std::size_t end, float radius,
+                                          std::vector<std::uint32_t>& out) {
+    std::size_t rows = end - begin;
+    if (out.size() < rows * 8 + kPad) out.resize(rows * 8 + kPad);
+    const float r2 = radius * radius;
+    std::size_t used = 0;
+    // The runs of slots a point scans, in the order Build scans the cells: its own cell after
+    // it and the next cell in x; then x − 1 … x + 1 in the row above in y; then the three rows
+    // y − 1 … y + 1 in the next layer.
+    struct Run {
+        std::uint32_t begin, end;
+    };
+    Run runs[5];
+    std::uint32_t lastCell = ~0u;
+    const std::uint32_t* cellEnd = _denseEnd.data();
+    const std::uint32_t row = _denseRow, layer = _denseLayer;
+    const float* sx = _sx.data();
+    const float* sy = _sy.data();
+    const float* sz = _sz.data();
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::uint32_t cell = _slotCell[i];
+        if (cell != lastCell) {
+            // Cell c starts at cellEnd[c − 1]; the table's margins keep every index in range.
+            const std::uint32_t centre[4] = {cell + row, cell + layer - row, cell + layer, cell + layer + row};
+            runs[0].end = cellEnd[cell + 1];
+            for (int r = 0; r < 4; ++r) runs[r + 1] = {cellEnd[centre[r] - 2], cellEnd[centre[r] + 1]};
+            lastCell = cell;
+        }
+        runs[0].begin = static_cast<std::uint32_t>(i) + 1;
+        const float xi = sx[i], yi = sy[i], zi = sz[i];
+        for (const Run& rg : runs) {
+            if (used + (rg.end - rg.begin) + kPad > out.size())
+                out.resize(2 * out.size() + (rg.end - rg.begin) + kPad);
+            used = ScanRun<false>(sx, sy, sz, nullptr, 0, nullptr, rg.begin, rg.end, xi, yi, zi, r2, out.data(), used);
+        }
+        _offsets[i + 1] = static_cast<std::uint32_t>(used);
+    }
+    return used;
 }
 
 std::size_t NeighbourGrid::BuildRows(const float* x, const float* y, const float* z, std::size_t begin,
@@ -200,47 +346,9 @@ std::size_t NeighbourGrid::BuildRows(const float* x, const float* y, const float
             const Range& rg = ranges[r];
             if (used + (rg.end - rg.begin) + kPad > out.size())
                 out.resize(2 * out.size() + (rg.end - rg.begin) + kPad);
-            std::uint32_t* dst = out.data();
             // Within the own cell only the slots after i's own count.
             std::uint32_t from = rg.own ? own + 1 : rg.begin;
-#if defined(__SSE2__)
-            // Four candidates at a time; the lanes past the range's end are masked off (the
-            // copies have slack for the read). Kept pairs come out in slot order, as below.
-            const __m128 vx = _mm_set1_ps(xi), vy = _mm_set1_ps(yi), vz = _mm_set1_ps(zi),
-                         vr2 = _mm_set1_ps(r2);
-            const __m128i vkey = _mm_set1_epi32(static_cast<int>(rg.key)),
-                          vend = _mm_set1_epi32(static_cast<int>(rg.end));
-            const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
-            for (std::uint32_t s = from; s < rg.end; s += 4) {
-                __m128 dx = _mm_sub_ps(vx, _mm_loadu_ps(sx + s));
-                __m128 dy = _mm_sub_ps(vy, _mm_loadu_ps(sy + s));
-                __m128 dz = _mm_sub_ps(vz, _mm_loadu_ps(sz + s));
-                __m128 d2 =
-                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-                __m128i same =
-                    _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(skey + s)), vkey);
-                __m128i valid =
-                    _mm_cmplt_epi32(_mm_add_epi32(_mm_set1_epi32(static_cast<int>(s)), lanes), vend);
-                __m128 keep = _mm_and_ps(_mm_cmplt_ps(d2, vr2), _mm_castsi128_ps(_mm_and_si128(same, valid)));
-                // Branch-free compaction: the kept lanes go to the next free places in one
-                // go (the unused writes land in the slack), so no store waits on another.
-                const LaneCompaction& c = kCompaction[_mm_movemask_ps(keep)];
-                dst[used] = sorted[s + c.lane[0]];
-                dst[used + 1] = sorted[s + c.lane[1]];
-                dst[used + 2] = sorted[s + c.lane[2]];
-                dst[used + 3] = sorted[s + c.lane[3]];
-                used += c.count;
-            }
-#else
-            // Branch-free: every candidate is written and kept only when it counts. A bucket
-            // may hold other cells too (hash collisions): only points of the target cell count.
-            for (std::uint32_t s = from; s < rg.end; ++s) {
-                float ddx = xi - sx[s], ddy = yi - sy[s], ddz = zi - sz[s];
-                bool keep = (skey[s] == rg.key) & (ddx * ddx + ddy * ddy + ddz * ddz < r2);
-                dst[used] = sorted[s];
-                used += keep ? 1 : 0;
-            }
-#endif
+            used = ScanRun<true>(sx, sy, sz, skey, rg.key, sorted, from, rg.end, xi, yi, zi, r2, out.data(), used);
         }
         _offsets[i + 1] = static_cast<std::uint32_t>(used);
     }
@@ -253,7 +361,8 @@ std::size_t NeighbourGrid::MemoryBytes() const {
                sizeof(std::uint32_t) +
            (_cx.capacity() + _cy.capacity() + _cz.capacity()) * sizeof(std::int32_t) +
            (_sx.capacity() + _sy.capacity() + _sz.capacity()) * sizeof(float) +
-           (_skey.capacity() + _slot.capacity() + _radixCount.capacity() + _radixTemp.capacity()) *
+           (_skey.capacity() + _slot.capacity() + _radixCount.capacity() + _radixTemp.capacity() +
+            _denseEnd.capacity() + _slotCell.capacity()) *
                sizeof(std::uint32_t) +
            [this] {
                std::size_t b = 0;

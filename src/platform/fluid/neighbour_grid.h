@@ -29,6 +29,14 @@ class NeighbourGrid {
     static constexpr std::int32_t kMaxLayeredCells = 2048;
     bool LayeredOrder(const float* x, const float* y, const float* z, int n, float radius,
                       std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& layer);
+    // Build for points put in the order the last LayeredOrder returned (same positions, same
+    // radius): the same pairs in the same order, found without hashing when the body's cells
+    // fit a dense table (a compact body: at most kDenseCellsPerPoint per point), as Build
+    // otherwise. Cells are contiguous in that order, and so are the three cells of a row a
+    // point looks into, so each point scans five runs of slots.
+    static constexpr std::size_t kDenseCellsPerPoint = 8;
+    void BuildLayered(const float* x, const float* y, const float* z, int n, float radius,
+                      WorkerPool* pool = nullptr);
 
     [[nodiscard]] int count() const { return _n; }
     // The partners j of point i (each pair appears under one of its points only): indices()[offsets()[i]] …
@@ -47,6 +55,11 @@ class NeighbourGrid {
     // _offsets[i + 1]. Returns the number of pairs written (out grows as needed).
     std::size_t BuildRows(const float* x, const float* y, const float* z, std::size_t begin, std::size_t end,
                           float radius, std::vector<std::uint32_t>& out);
+    // The same from the dense cell table, for points in layered order.
+    std::size_t BuildDenseRows(std::size_t begin, std::size_t end, float radius, std::vector<std::uint32_t>& out);
+    // Runs rows(begin, end, out) over the points, in chunks on the pool, and joins the lists.
+    template <class Rows>
+    void BuildChunked(std::size_t n, WorkerPool* pool, Rows&& rows);
 
     int _n = 0;
     std::uint32_t _mask = 0;
@@ -61,6 +74,15 @@ class NeighbourGrid {
     std::vector<std::uint32_t> _pairs;
     std::vector<std::uint32_t> _chunkPairs[WorkerPool::kMaxThreads];  // per chunk, with a pool
     std::vector<std::uint32_t> _radixCount, _radixTemp;               // LayeredOrder
+    // The dense cell table of the last LayeredOrder: cells (x, y, z) of the body's box with one
+    // empty cell more on each side in x and y and above in z, numbered x fastest; _denseEnd[c]
+    // is one past the last slot of cell c (cell c starts at _denseEnd[c − 1]).
+    bool _dense = false;
+    int _denseN = 0;
+    float _denseRadius = 0;
+    std::uint32_t _denseRow = 0, _denseLayer = 0;  // cells per row, per layer
+    std::vector<std::uint32_t> _denseEnd;
+    std::vector<std::uint32_t> _slotCell;  // dense cell of each slot
 };
 
 }  // namespace engine

@@ -88,6 +88,45 @@ TEST(NeighbourGrid, InLayeredOrderEveryPairGoesForwardIntoItsOwnOrTheNextLayer) 
     EXPECT_FALSE(grid.LayeredOrder(far.data(), far.data(), far.data(), 2, r, order, layer));
 }
 
+TEST(NeighbourGrid, TheLayeredSearchListsTheSamePairsInTheSameOrderAsTheHashedOne) {
+    // A compact body (the dense cell table), a flat one across many cells (the table too big:
+    // the hashed search), a tiny one, and the compact one on a pool.
+    struct Case {
+        const char* name;
+        int n;
+        float ex, ey, ez, radius;
+        int threads;
+    } const cases[] = {{"compact", 3000, 0.6f, 0.5f, 0.7f, 0.1f, 1},
+                       {"flat", 2000, 4.0f, 0.02f, 4.0f, 0.1f, 1},
+                       {"few", 3, 0.05f, 0.05f, 0.05f, 0.1f, 1},
+                       {"compact on a pool", 5000, 0.8f, 0.8f, 0.8f, 0.1f, 3}};
+    std::mt19937 rng(13);
+    for (const Case& c : cases) {
+        std::vector<float> x(c.n), y(c.n), z(c.n);
+        for (int i = 0; i < c.n; ++i)
+            x[i] = std::uniform_real_distribution<float>(-c.ex, c.ex)(rng),
+            y[i] = std::uniform_real_distribution<float>(-c.ey, c.ey)(rng),
+            z[i] = std::uniform_real_distribution<float>(-c.ez, c.ez)(rng);
+        NeighbourGrid hashed, layered;
+        std::vector<std::uint32_t> order, layer;
+        ASSERT_TRUE(layered.LayeredOrder(x.data(), y.data(), z.data(), c.n, c.radius, order, layer)) << c.name;
+        std::vector<float> ox(c.n), oy(c.n), oz(c.n);
+        for (int k = 0; k < c.n; ++k) ox[k] = x[order[k]], oy[k] = y[order[k]], oz[k] = z[order[k]];
+        hashed.Build(ox.data(), oy.data(), oz.data(), c.n, c.radius);
+        engine::WorkerPool pool(c.threads);
+        layered.BuildLayered(ox.data(), oy.data(), oz.data(), c.n, c.radius, &pool);
+        EXPECT_EQ(std::vector<std::uint32_t>(layered.offsets(), layered.offsets() + c.n + 1),
+                  std::vector<std::uint32_t>(hashed.offsets(), hashed.offsets() + c.n + 1))
+            << c.name;
+        EXPECT_EQ(std::vector<std::uint32_t>(layered.indices(), layered.indices() + layered.pairCount()),
+                  std::vector<std::uint32_t>(hashed.indices(), hashed.indices() + hashed.pairCount()))
+            << c.name;
+        if (c.n > 100) {
+            EXPECT_GT(hashed.pairCount(), static_cast<std::size_t>(c.n / 10)) << c.name;
+        }
+    }
+}
+
 TEST(NeighbourGrid, APoolOfAnySizeListsTheSamePairsInTheSameOrder) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
