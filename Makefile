@@ -27,7 +27,7 @@ sanitize:
 bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target pourpaw_bench
-	./build/release/pourpaw_bench
+	./build/release/bench/pourpaw_bench
 
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
