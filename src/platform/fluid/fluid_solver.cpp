@@ -525,10 +525,10 @@ void FluidSolver::FindCandidates(float reach) {
 
 namespace {
 // Kernel terms of one pair from its offset (dx, dy, dz): u = (∇W / ρ₀, W) — the constraint
-// gradient and the kernel weight — its squared gradient and the tensile term. Pairs that
-// drifted past h (or sit on top of each other) get zeros: t is 0 there.
-inline void PairKernel(float dx, float dy, float dz, float h, float h2, float poly6, float spikyRest,
-                       float negK, float invWq, float* u, float* g2, float* c) {
+// gradient and the kernel weight — and its squared gradient. Pairs that drifted past h (or
+// sit on top of each other) get zeros: t is 0 there.
+inline void PairKernel(float dx, float dy, float dz, float h, float h2, float poly6, float spikyRest, float* u,
+                       float* g2) {
     float r2 = dx * dx + dy * dy + dz * dz;
     bool inside = (r2 < h2) & (r2 > 1e-18f);
     float d = inside ? h2 - r2 : 0.0f;
@@ -536,12 +536,16 @@ inline void PairKernel(float dx, float dy, float dz, float h, float h2, float po
     float r = std::sqrt(inside ? r2 : h2);
     float t = h - r;
     float s = spikyRest * t * t / r;
-    float q = wv * invWq;
-    q = q * q;
     float gx = dx * s, gy = dy * s, gz = dz * s;
     u[0] = gx, u[1] = gy, u[2] = gz, u[3] = wv;
     *g2 = gx * gx + gy * gy + gz * gz;
-    *c = negK * q * q;
+}
+
+// The tensile term of a pair from its kernel weight: −k (W / W(Δq))⁴.
+inline float TensileTerm(float w, float negK, float invWq) {
+    float q = w * invWq;
+    q = q * q;
+    return negK * q * q;
 }
 
 // The kernel terms of all pairs (pair e joins points pi[e] and nb[e]; pos holds x, y, z, 0
@@ -550,13 +554,12 @@ inline void PairKernel(float dx, float dy, float dz, float h, float h2, float po
 // (sqrt and division included), so the results are bit for bit those of the scalar form.
 void PairKernels(const float* __restrict pos, const std::uint32_t* __restrict pi,
                  const std::uint32_t* __restrict nb, std::size_t pairs, float h, float poly6, float spikyRest,
-                 float k, float invWq, float* __restrict pu, float* __restrict pg2, float* __restrict pc) {
-    const float h2 = h * h, negK = -k;
+                 float* __restrict pu, float* __restrict pg2) {
+    const float h2 = h * h;
     std::size_t e = 0;
 #if defined(__SSE2__)
     const __m128 vh = _mm_set1_ps(h), vh2 = _mm_set1_ps(h2), vtiny = _mm_set1_ps(1e-18f),
-                 vpoly = _mm_set1_ps(poly6), vspiky = _mm_set1_ps(spikyRest), vnegK = _mm_set1_ps(negK),
-                 vinvWq = _mm_set1_ps(invWq);
+                 vpoly = _mm_set1_ps(poly6), vspiky = _mm_set1_ps(spikyRest);
     for (; e + 4 <= pairs; e += 4) {
         // Four offsets, one per row, turned into one row per axis.
         __m128 dx = _mm_sub_ps(_mm_loadu_ps(pos + 4 * pi[e]), _mm_loadu_ps(pos + 4 * nb[e]));
@@ -571,12 +574,9 @@ void PairKernels(const float* __restrict pos, const std::uint32_t* __restrict pi
         __m128 r = _mm_sqrt_ps(_mm_or_ps(_mm_and_ps(inside, r2), _mm_andnot_ps(inside, vh2)));
         __m128 t = _mm_sub_ps(vh, r);
         __m128 s = _mm_div_ps(_mm_mul_ps(_mm_mul_ps(vspiky, t), t), r);
-        __m128 q = _mm_mul_ps(w, vinvWq);
-        q = _mm_mul_ps(q, q);
         __m128 gx = _mm_mul_ps(dx, s), gy = _mm_mul_ps(dy, s), gz = _mm_mul_ps(dz, s);
         _mm_storeu_ps(pg2 + e,
                       _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)), _mm_mul_ps(gz, gz)));
-        _mm_storeu_ps(pc + e, _mm_mul_ps(_mm_mul_ps(vnegK, q), q));
         _MM_TRANSPOSE4_PS(gx, gy, gz, w);  // back to one (gradient, weight) per pair
         _mm_storeu_ps(pu + 4 * e, gx);
         _mm_storeu_ps(pu + 4 * e + 4, gy);
@@ -587,8 +587,7 @@ void PairKernels(const float* __restrict pos, const std::uint32_t* __restrict pi
     for (; e < pairs; ++e) {
         const float* a = pos + 4 * pi[e];
         const float* b = pos + 4 * nb[e];
-        PairKernel(a[0] - b[0], a[1] - b[1], a[2] - b[2], h, h2, poly6, spikyRest, negK, invWq, pu + 4 * e,
-                   pg2 + e, pc + e);
+        PairKernel(a[0] - b[0], a[1] - b[1], a[2] - b[2], h, h2, poly6, spikyRest, pu + 4 * e, pg2 + e);
     }
 }
 }  // namespace
@@ -598,8 +597,7 @@ void FluidSolver::IndexPairs() {
     const std::size_t pairs = _grid.pairCount();
     if (_pairI.size() < pairs) _pairI.resize(pairs);
     if (_pairU.size() < 4 * pairs) _pairU.resize(4 * pairs);
-    for (auto* v : {&_pairGrad2, &_pairCorr})
-        if (v->size() < pairs) v->resize(pairs);
+    if (_pairGrad2.size() < pairs) _pairGrad2.resize(pairs);
     const std::uint32_t* off = _grid.offsets();
     std::uint32_t* pi = _pairI.data();
     ForPoints([&](int, std::size_t begin, std::size_t end) {
@@ -651,12 +649,11 @@ void FluidSolver::SolveDensity() {
     });
     float* __restrict pu = _pairU.data();
     float* __restrict pg2 = _pairGrad2.data();
-    float* __restrict pc = _pairCorr.data();
     // 1. Kernel terms per pair (the only gathers of positions).
     ParallelRanges(
         *_pool, pairs, ChunkCount(*_pool, pairs, 8 * kPointGrain), [&](int, std::size_t begin, std::size_t end) {
-            PairKernels(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest,
-                        artificialPressure, 1.0f / _wDeltaQ, pu + 4 * begin, pg2 + begin, pc + begin);
+            PairKernels(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest, pu + 4 * begin,
+                        pg2 + begin);
         });
     // 2. Per point: constraint gradient sum and density (acc = Σ∇, ρ), and Σ|∇|², each pair
     // adding to both ends (its far end takes −∇).
@@ -723,7 +720,9 @@ void FluidSolver::SolveDensity() {
             acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = 0;  // for step 4
         }
     });
-    // 4. Position corrections from the stored pair terms, summed in acc (its fourth lane unused).
+    // 4. Position corrections from the stored pair terms and the tensile term, summed in acc
+    // (its fourth lane unused).
+    const float negK = -artificialPressure, invWq = 1.0f / _wDeltaQ;
 #if defined(__SSE2__)
     SumOverPairs([=](auto outgoing, std::size_t i, std::uint32_t end) {
         constexpr bool out = decltype(outgoing)::value;
@@ -731,7 +730,7 @@ void FluidSolver::SolveDensity() {
         __m128 ai = _mm_setzero_ps();
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
             const std::uint32_t j = nb[e];
-            float f = li + lambda[j] + pc[e];
+            float f = li + lambda[j] + TensileTerm(pu[4 * e + 3], negK, invWq);
             __m128 d = _mm_mul_ps(_mm_loadu_ps(pu + 4 * e), _mm_set1_ps(f));
             if constexpr (!out) ai = _mm_add_ps(ai, d);
             if ((j >= end) == out) {
@@ -749,7 +748,7 @@ void FluidSolver::SolveDensity() {
         for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
             const std::uint32_t j = nb[e];
             const float* u = pu + 4 * e;
-            float f = li + lambda[j] + pc[e];
+            float f = li + lambda[j] + TensileTerm(u[3], negK, invWq);
             float dx = u[0] * f, dy = u[1] * f, dz = u[2] * f;
             if constexpr (!out) ax += dx, ay += dy, az += dz;
             if ((j >= end) == out) {
@@ -1100,7 +1099,7 @@ std::size_t FluidSolver::MemoryBytes() const {
     std::size_t floats = _x.capacity() + _y.capacity() + _z.capacity() + _px.capacity() + _py.capacity() +
                          _pz.capacity() + _vx.capacity() + _vy.capacity() + _vz.capacity() + _w.capacity() +
                          _rx.capacity() + _ry.capacity() + _rz.capacity() + _lambda.capacity() +
-                         _sum2.capacity() + _invMasses.capacity() + _pairCorr.capacity() +
+                         _sum2.capacity() + _invMasses.capacity() +
                          _pairGrad2.capacity() + _pairU.capacity() + _pos4.capacity() + _acc4.capacity();
     return floats * sizeof(float) + (_positions.capacity() + _velocities.capacity()) * sizeof(Vector4) +
            _rest.capacity() * sizeof(Vector3) + _active.capacity() + _groupOf.capacity() * 2 +
