@@ -18,6 +18,13 @@
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
+// An eight-wide path for the pair kernel on x86 processors that have AVX2, chosen at run time
+// (the build targets processors without it; the web build keeps the four-wide one).
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define POURPAW_FLUID_AVX2 1
+#else
+#define POURPAW_FLUID_AVX2 0
+#endif
 
 #include "platform/fluid/fluid_blueprint.h"
 #include "platform/game_object.h"
@@ -590,7 +597,85 @@ void PairKernels(const float* __restrict pos, const std::uint32_t* __restrict pi
         PairKernel(a[0] - b[0], a[1] - b[1], a[2] - b[2], h, h2, poly6, spikyRest, pu + 4 * e, pg2 + e);
     }
 }
+
+#if POURPAW_FLUID_AVX2
+// _MM_TRANSPOSE4_PS in each 128-bit half.
+#define POURPAW_TRANSPOSE4_HALVES(r0, r1, r2, r3)                                                   \
+    do {                                                                                        \
+        __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3),                \
+               t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);                \
+        r0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));                                \
+        r1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));                                \
+        r2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));                                \
+        r3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));                                \
+    } while (false)
+
+// PairKernels eight pairs at a time: pairs e … e + 3 in the low halves, e + 4 … e + 7 in the
+// high ones, with the same operations as the four-wide form (no fused multiply-add), so the
+// same bits. The rest goes to the four-wide form.
+__attribute__((target("avx2"))) void PairKernelsAvx2(const float* __restrict pos, const std::uint32_t* __restrict pi,
+                                                     const std::uint32_t* __restrict nb, std::size_t pairs, float h,
+                                                     float poly6, float spikyRest, float* __restrict pu,
+                                                     float* __restrict pg2) {
+    const float h2 = h * h;
+    const __m256 vh = _mm256_set1_ps(h), vh2 = _mm256_set1_ps(h2), vtiny = _mm256_set1_ps(1e-18f),
+                 vpoly = _mm256_set1_ps(poly6), vspiky = _mm256_set1_ps(spikyRest);
+    std::size_t e = 0;
+    for (; e + 8 <= pairs; e += 8) {
+        // Pair a's offset in the low half, pair b's in the high one.
+#define POURPAW_OFFSET2(a, b)                                                                           \
+    _mm256_sub_ps(_mm256_loadu2_m128(pos + 4 * pi[b], pos + 4 * pi[a]), _mm256_loadu2_m128(pos + 4 * nb[b], pos + 4 * nb[a]))
+        __m256 dx = POURPAW_OFFSET2(e, e + 4), dy = POURPAW_OFFSET2(e + 1, e + 5), dz = POURPAW_OFFSET2(e + 2, e + 6),
+               d3 = POURPAW_OFFSET2(e + 3, e + 7);
+#undef POURPAW_OFFSET2
+        POURPAW_TRANSPOSE4_HALVES(dx, dy, dz, d3);
+        __m256 r2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
+        __m256 inside = _mm256_and_ps(_mm256_cmp_ps(r2, vh2, _CMP_LT_OQ), _mm256_cmp_ps(r2, vtiny, _CMP_GT_OQ));
+        __m256 d = _mm256_and_ps(inside, _mm256_sub_ps(vh2, r2));
+        __m256 w = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(vpoly, d), d), d);
+        __m256 r = _mm256_sqrt_ps(_mm256_or_ps(_mm256_and_ps(inside, r2), _mm256_andnot_ps(inside, vh2)));
+        __m256 t = _mm256_sub_ps(vh, r);
+        __m256 s = _mm256_div_ps(_mm256_mul_ps(_mm256_mul_ps(vspiky, t), t), r);
+        __m256 gx = _mm256_mul_ps(dx, s), gy = _mm256_mul_ps(dy, s), gz = _mm256_mul_ps(dz, s);
+        _mm256_storeu_ps(pg2 + e, _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx, gx), _mm256_mul_ps(gy, gy)),
+                                                _mm256_mul_ps(gz, gz)));
+        POURPAW_TRANSPOSE4_HALVES(gx, gy, gz, w);  // pair e + k in gx…w's low half k, e + 4 + k in the high
+        _mm256_storeu_ps(pu + 4 * e, _mm256_permute2f128_ps(gx, gy, 0x20));
+        _mm256_storeu_ps(pu + 4 * e + 8, _mm256_permute2f128_ps(gz, w, 0x20));
+        _mm256_storeu_ps(pu + 4 * e + 16, _mm256_permute2f128_ps(gx, gy, 0x31));
+        _mm256_storeu_ps(pu + 4 * e + 24, _mm256_permute2f128_ps(gz, w, 0x31));
+    }
+    PairKernels(pos, pi + e, nb + e, pairs - e, h, poly6, spikyRest, pu + 4 * e, pg2 + e);
+}
+#undef POURPAW_TRANSPOSE4_HALVES
+
+bool& WideKernelAllowed() {
+    static bool allowed = true;
+    return allowed;
+}
+#endif
+
+bool WideKernel() {
+#if POURPAW_FLUID_AVX2
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && WideKernelAllowed();
+#else
+    return false;
+#endif
+}
 }  // namespace
+
+bool FluidSolver::WideVectors() {
+    return WideKernel();
+}
+
+void FluidSolver::AllowWideVectors(bool allowed) {
+#if POURPAW_FLUID_AVX2
+    WideKernelAllowed() = allowed;
+#else
+    (void)allowed;
+#endif
+}
 
 void FluidSolver::IndexPairs() {
     // The first point of every pair, so the kernel pass can run over pairs without rows.
@@ -650,8 +735,16 @@ void FluidSolver::SolveDensity() {
     float* __restrict pu = _pairU.data();
     float* __restrict pg2 = _pairGrad2.data();
     // 1. Kernel terms per pair (the only gathers of positions).
+    [[maybe_unused]] const bool wide = WideKernel();
     ParallelRanges(
         *_pool, pairs, ChunkCount(*_pool, pairs, 8 * kPointGrain), [&](int, std::size_t begin, std::size_t end) {
+#if POURPAW_FLUID_AVX2
+            if (wide) {
+                PairKernelsAvx2(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest,
+                                pu + 4 * begin, pg2 + begin);
+                return;
+            }
+#endif
             PairKernels(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest, pu + 4 * begin,
                         pg2 + begin);
         });

@@ -103,6 +103,12 @@ class FluidSolver : public Component, public FixedStepSystem {
     void Step(float dt);
     void FixedStep(float dt) override;
 
+    // Whether the pair kernel runs eight pairs at a time (AVX2, where the processor has it)
+    // rather than four; the results are the same bits. AllowWideVectors(false) forces the
+    // four-wide path (tests).
+    [[nodiscard]] static bool WideVectors();
+    static void AllowWideVectors(bool allowed);
+
     // A hash of every particle's position and velocity bits (determinism checks).
     [[nodiscard]] std::uint64_t ParticleHash() const;
     // Bytes held for the particles (public arrays, hot arrays, neighbour lists, contacts).

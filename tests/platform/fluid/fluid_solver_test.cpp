@@ -275,11 +275,12 @@ TEST(FluidSolver, DoublingTheScaleDoublesTheBodyAndItsContactDistances) {
     }
 }
 
-TEST(FluidSolver, SameInputsGiveTheSameParticlesBitForBitOnAnyNumberOfThreads) {
+TEST(FluidSolver, SameInputsGiveTheSameParticlesBitForBitOnAnyNumberOfThreadsAndVectorWidth) {
     // A body against a wall, a ball and a trigger block, with its contacts; 4,000 particles,
     // so that the passes run in chunks.
-    auto run = [](float tilt, int threads) {
+    auto run = [](float tilt, int threads, bool wide = true) {
         WorkerPool::SetSharedSize(threads);
+        FluidSolver::AllowWideVectors(wide);
         FluidWorld w({0, 1, 0}, 1.0f, 0.6f, 0.06f);
         w.Start();
         w.AddBox("Floor", {0, -0.25f, 0}, {20, 0.5f, 20}, {0, 0, tilt});
@@ -296,12 +297,15 @@ TEST(FluidSolver, SameInputsGiveTheSameParticlesBitForBitOnAnyNumberOfThreads) {
         });
         w.Run(100);
         WorkerPool::SetSharedSize(1);
+        FluidSolver::AllowWideVectors(true);
         return std::pair{w.solver->ParticleHash(), contacts};
     };
     auto first = run(12, 1);
     EXPECT_NE(first.second, 0u);
     EXPECT_EQ(run(12, 1), first);
     for (int threads : {2, 3, 5}) EXPECT_EQ(run(12, threads), first) << threads << " threads";
+    // The four-wide pair kernel where the eight-wide one ran (AVX2 processors).
+    EXPECT_EQ(run(12, 1, false), first) << (FluidSolver::WideVectors() ? "eight-wide" : "four-wide") << " kernel";
     EXPECT_NE(run(12.01f, 1).first, first.first);  // and the hash does see a small change
 }
 
