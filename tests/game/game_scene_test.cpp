@@ -42,7 +42,7 @@ class GameSceneTest : public ::testing::Test {
 
 TEST_F(GameSceneTest, OpensStageOneAndStartsPlayWithoutErrors) {
     EXPECT_EQ(gc->NowStage(), 1);
-    EXPECT_GE(fc->GetStageNum(), 6);  // the stage curve; later stages may follow
+    EXPECT_GE(fc->GetStageNum(), 10);  // the stage curve; later stages may follow
     EXPECT_EQ(fc->GetItemNum(), 3);
     EXPECT_EQ(fc->GetFloorNum(), 2);
     ASSERT_TRUE(w.StepUntil([&] { return fc->moveEnabled(); }, 5 * 60));
