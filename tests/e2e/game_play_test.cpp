@@ -115,7 +115,7 @@ TEST(GamePlayLong, EveryStageIsPlayedToItsStarsAndNextGoesOnToTheNextAndBackToSt
         EXPECT_FALSE(gc->isFall());
         EXPECT_EQ(gc->nowFloor(), floors);
         const int food = gc->GetStarCount();
-        EXPECT_GE(food, 1);
+        EXPECT_EQ(food, fc->GetItemNum()) << "every food of the stage collected";
         EXPECT_EQ(CountVisible(ui->resultList), food + 1);
         EXPECT_EQ(CountVisible(dish->dishFoodList()), food);
         EXPECT_TRUE(w.log().Contains("1:Show Result Star Count=" + std::to_string(food)));

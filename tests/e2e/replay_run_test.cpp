@@ -5,13 +5,14 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
 
+#include "e2e/game_scene_stages.h"
 #include "e2e/program_run.h"
 #include "replay/replay_file.h"
 #include "replay/replay_keeper.h"
@@ -107,15 +108,18 @@ class ReplayRunLong : public ReplayRunBase {};
 
 TEST_F(ReplayRunLong, EveryStagePlayedByTheAutomaticPlayerReplaysToTheSameLog) {
     // About two minutes of game time a stage covers every stage with room to spare.
-    std::ifstream sceneFile(std::string(POURPAW_ASSET_DIR) + "/scenes/GameScene.json");
-    const nlohmann::json scene = nlohmann::json::parse(sceneFile);
-    int stages = 0;
-    for (const auto& o : scene["objects"])
-        if (o.value("name", "") == "Main") stages = static_cast<int>(o["components"]["FloorController"]["_StageList"].size());
-    ASSERT_GE(stages, 5);
+    const int stages = test::GameSceneStageCount();
+    ASSERT_GE(stages, 10);
     const std::string live = LiveAndReplayAgree("--seed 3 --seconds " + std::to_string(10 + 120 * stages));
-    for (int s = 1; s <= stages; ++s)
-        EXPECT_NE(live.find("[AutoPlay] stage " + std::to_string(s) + " cleared"), std::string::npos) << "stage " << s;
+    // Every stage cleared with all its food ("stage 3 cleared: 3 of 3 food, …").
+    for (int s = 1; s <= stages; ++s) {
+        const std::string cleared = "[AutoPlay] stage " + std::to_string(s) + " cleared: ";
+        const size_t at = live.find(cleared);
+        ASSERT_NE(at, std::string::npos) << "stage " << s;
+        int food = -1, total = -2;
+        std::sscanf(live.c_str() + at + cleared.size(), "%d of %d food", &food, &total);
+        EXPECT_EQ(food, total) << "stage " << s;
+    }
 }
 
 }  // namespace
