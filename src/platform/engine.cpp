@@ -209,6 +209,7 @@ void Engine::RemoveFixedStepSystem(FixedStepSystem* system) {
 void Engine::SetFocused(bool focused) {
     if (focused == _focused) return;
     _focused = focused;
+    _input.focusChanges.push_back(focused);
     // A copy: a listener may add or remove listeners.
     std::vector<std::pair<int, FocusListener>> listeners = _focusListeners;
     for (auto& entry : listeners) Guarded(nullptr, "a focus listener", [&] { entry.second(focused); });
@@ -286,6 +287,7 @@ void Engine::StepRoutines(bool paused) {
 void Engine::Frame(float unscaledDelta) {
     for (InputDevice* device : _inputDevices) device->WriteInput(_input);
     if (_frameFilter) unscaledDelta = _frameFilter->BeforeFrame(*this, unscaledDelta);
+    _input.focusChanges.clear();
     if (unscaledDelta < 0) unscaledDelta = 0;
     ++_time.frameCount;
     // A pause or resume asked for during the frame counts from the next one, so that a frame

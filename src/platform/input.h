@@ -34,6 +34,10 @@ struct InputState {
     // Keys pressed since the last frame; the back end clears them after the frame. A key the
     // game used is taken out, so the back end can act on the ones nobody wanted.
     std::vector<KeyCode> keysDown;
+    // The focus changes since the last frame, in order (false: the window or page lost the
+    // player, true: back): Engine::SetFocused notes them, the engine clears them once the
+    // frame's filter (the replay recorder) has read them.
+    std::vector<bool> focusChanges;
 };
 
 struct ScreenState {

@@ -1,10 +1,12 @@
 #include "replay/replay_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "save/data_compressor.h"
 
@@ -40,6 +42,8 @@ FrameInput FrameInput::From(const engine::InputState& in, const engine::ScreenSt
     f.mouseDown = Bits(in.mouseDown);
     f.mouseUp = Bits(in.mouseUp);
     f.touches = in.touches;
+    f.keys = in.keysDown;
+    f.focusChanges = in.focusChanges;
     return f;
 }
 
@@ -52,12 +56,14 @@ void FrameInput::ApplyTo(engine::InputState& in, engine::ScreenState& screen) co
     SetBits(in.mouseDown, mouseDown);
     SetBits(in.mouseUp, mouseUp);
     in.touches = touches;
+    in.keysDown = keys;
 }
 
 bool FrameInput::SameInput(const FrameInput& o) const {
     if (width != o.width || height != o.height || !Same(gravity, o.gravity) ||
         mousePosition.x != o.mousePosition.x || mousePosition.y != o.mousePosition.y || mouseHeld != o.mouseHeld ||
-        mouseDown != o.mouseDown || mouseUp != o.mouseUp || touches.size() != o.touches.size())
+        mouseDown != o.mouseDown || mouseUp != o.mouseUp || touches.size() != o.touches.size() || keys != o.keys ||
+        focusChanges != o.focusChanges)
         return false;
     for (size_t i = 0; i < touches.size(); ++i)
         if (!SameTouch(touches[i], o.touches[i])) return false;
@@ -76,6 +82,16 @@ bool ReplayAttempt::BetterThan(const ReplayAttempt& o) const {
 namespace {
 
 constexpr const char* kMagic = "pourpaw-replay";
+
+// Keys by name, so that a file reads the same whatever order the engine's key list takes.
+constexpr std::pair<engine::KeyCode, const char*> kKeyNames[] = {{engine::KeyCode::Escape, "Escape"},
+                                                                  {engine::KeyCode::P, "P"}};
+
+const char* KeyName(engine::KeyCode key) {
+    for (const auto& k : kKeyNames)
+        if (k.first == key) return k.second;
+    return "?";
+}
 
 // Floats are written with nine significant digits, which read back to the very same float.
 std::string F(float v) {
@@ -123,6 +139,14 @@ void WriteChange(std::string& out, long long gap, const FrameInput& f, const Fra
         line += " m" + (onFinger ? std::string("~") : F(f.mousePosition.x) + "," + F(f.mousePosition.y)) + "," +
                 std::to_string(f.mouseHeld) + "," + std::to_string(f.mouseDown) + "," + std::to_string(f.mouseUp);
     }
+    if (!f.keys.empty()) {
+        line += " k";
+        for (size_t i = 0; i < f.keys.size(); ++i) line += (i ? "," : "") + std::string(KeyName(f.keys[i]));
+    }
+    if (!f.focusChanges.empty()) {
+        line += " f";
+        for (bool focused : f.focusChanges) line += focused ? '1' : '0';
+    }
     out += line;
     out += '\n';
 }
@@ -150,7 +174,7 @@ public:
             Fail(std::string("bad ") + what + " '" + copy + "'");
         return v;
     }
-    // Splits s at commas into exactly n parts (or n - 1 when the third part is "~").
+    // Splits s at commas into exactly n parts (any number when n is 0).
     std::vector<std::string_view> Parts(std::string_view s, size_t n, const char* what) const {
         std::vector<std::string_view> parts;
         size_t start = 0;
@@ -160,7 +184,7 @@ public:
             if (comma == std::string_view::npos) break;
             start = comma + 1;
         }
-        if (parts.size() != n) Fail(std::string(what) + " needs " + std::to_string(n) + " values");
+        if (n != 0 && parts.size() != n) Fail(std::string(what) + " needs " + std::to_string(n) + " values");
         return parts;
     }
     // A position written as x,y or as "~" (then one part fewer): returns the parts with "~"
@@ -228,13 +252,13 @@ ReplayFile ReplayFile::DecodeText(const std::string& text) {
         return true;
     };
     if (!next() || line.rfind(std::string(kMagic) + " ", 0) != 0) throw ReplayError("not a Pourpaw replay");
+    long long version = 0;
     {
         LineReader lr(number);
-        const long long version = lr.Int(std::string_view(line).substr(std::string(kMagic).size() + 1), 0,
-                                         1 << 30, "format version");
-        if (version != VERSION)
+        version = lr.Int(std::string_view(line).substr(std::string(kMagic).size() + 1), 0, 1 << 30, "format version");
+        if (version < OLDEST_VERSION || version > VERSION)
             throw ReplayError("format version " + std::to_string(version) + " is not supported (this build reads " +
-                              std::to_string(VERSION) + ")");
+                              std::to_string(OLDEST_VERSION) + " to " + std::to_string(VERSION) + ")");
     }
     bool haveSeed = false, haveScene = false, haveFrames = false;
     while (!haveFrames) {
@@ -284,10 +308,33 @@ ReplayFile ReplayFile::DecodeText(const std::string& text) {
         if (r.changes.empty() ? gap != 0 : gap == 0) lr.Fail(r.changes.empty() ? "the first change must be at frame 0" : "two changes at one frame");
         frame += gap;
         if (frame >= r.frames) lr.Fail("change at frame " + std::to_string(frame) + " beyond the last frame");
+        current.keys.clear();  // keys and focus changes belong to their frame alone
+        current.focusChanges.clear();
         for (size_t i = 1; i < w.size(); ++i) {
             const std::string_view tok = w[i];
             const std::string_view rest = tok.substr(1);
+            const bool momentary = tok[0] == 'k' || tok[0] == 'f';
+            if (momentary && version < 2) lr.Fail("unknown field '" + std::string(tok.substr(0, 20)) + "'");
             switch (tok[0]) {
+                case 'k': {
+                    if (rest.empty()) lr.Fail("keys needs at least one key");
+                    for (std::string_view name : lr.Parts(rest, 0, "keys")) {
+                        auto it = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
+                                               [&](const auto& k) { return name == k.second; });
+                        if (it == std::end(kKeyNames)) lr.Fail("unknown key '" + std::string(name.substr(0, 20)) + "'");
+                        current.keys.push_back(it->first);
+                    }
+                    if (current.keys.size() > MAX_KEYS) lr.Fail("more than " + std::to_string(MAX_KEYS) + " keys");
+                    break;
+                }
+                case 'f': {
+                    if (rest.empty() || rest.size() > MAX_KEYS) lr.Fail("focus needs 1 to " + std::to_string(MAX_KEYS) + " changes");
+                    for (char c : rest) {
+                        if (c != '0' && c != '1') lr.Fail("bad focus change '" + std::string(1, c) + "'");
+                        current.focusChanges.push_back(c == '1');
+                    }
+                    break;
+                }
                 case 'd': current.ticks = static_cast<int>(lr.Int(rest, 0, TICKS_PER_SECOND * 10, "frame length")); break;
                 case 's': {
                     auto p = lr.Parts(rest, 2, "screen");

@@ -1,6 +1,7 @@
 // A replay: what a run needs to be played again exactly — the seed, the first scene, the
 // screen size and, frame by frame, the frame's length and the input the game read (touches,
-// mouse, device gravity). Only frames where something changed are stored. On disk it is GZip
+// mouse, device gravity, the keys pressed and the focus changes before the frame). Only
+// frames where something changed are stored. On disk it is GZip
 // over plain text lines; docs/replay.md describes the format.
 #pragma once
 
@@ -30,8 +31,13 @@ struct FrameInput {
     engine::Vector2 mousePosition;
     int mouseHeld = 0, mouseDown = 0, mouseUp = 0;  // one bit per button
     std::vector<engine::Touch> touches;
+    // Of this frame alone (they never carry over to the next): the keys pressed and the focus
+    // changes (false lost, true back) since the frame before.
+    std::vector<engine::KeyCode> keys;
+    std::vector<bool> focusChanges;
 
-    // Read from / written to the engine's state (ticks aside).
+    // Read from / written to the engine's state (ticks aside). The focus changes are not
+    // written: they go through Engine::SetFocused, so that the game hears of them.
     static FrameInput From(const engine::InputState& in, const engine::ScreenState& screen);
     void ApplyTo(engine::InputState& in, engine::ScreenState& screen) const;
     bool SameInput(const FrameInput& o) const;  // everything but ticks
@@ -50,7 +56,11 @@ struct ReplayAttempt {
 };
 
 struct ReplayFile {
-    static constexpr int VERSION = 1;
+    // Version 2 added the keys and focus changes; a version 1 file (which has neither) still
+    // reads.
+    static constexpr int VERSION = 2;
+    static constexpr int OLDEST_VERSION = 1;
+    static constexpr int MAX_KEYS = 16;           // keys or focus changes before one frame
     static constexpr int TICKS_PER_SECOND = 4800;  // 1/60, 1/30, 1/50 s … are whole ticks
     static constexpr int MAX_TOUCHES = 10;
     static constexpr long long MAX_FRAMES = 60LL * 60 * 60 * 6;  // six hours at 60 fps

@@ -14,6 +14,8 @@ float ReplayPlayer::BeforeFrame(engine::Engine& engine, float unscaledDelta) {
     while (_next < _file.changes.size() && _file.changes[_next].frame <= _frame) ++_next;
     const FrameInput& in = _file.changes[_next - 1].input;
     in.ApplyTo(engine.input(), engine.screen());
+    // Before this frame's pause is taken, as when the back end heard of it between frames.
+    for (bool focused : in.focusChanges) engine.SetFocused(focused);
     ++_frame;
     if (ended()) {
         engine::Debug::Log("[Replay] end after " + std::to_string(_frame) + " frames");

@@ -27,7 +27,9 @@ class PlayWorld {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    explicit PlayWorld(std::uint64_t seed = 1) {
+    // `filter` (a replay recorder or player, which must outlive the world) is set before the
+    // start-up hooks run, as the program sets it; without `autoplay` nobody plays.
+    explicit PlayWorld(std::uint64_t seed = 1, engine::FrameFilter* filter = nullptr, bool autoplay = true) {
         static int serial = 0;
         _dataDir = std::filesystem::temp_directory_path() /
                    ("pourpaw_e2e_" + ::pourpaw::test::ProcessTag() + "_" + std::to_string(++serial));
@@ -36,10 +38,11 @@ public:
         _engine.dataDir = _dataDir;
         Options options;
         options.headless = true;
-        options.autoplay = true;
+        options.autoplay = autoplay;
         options.seed = seed;
         _engine.screen().width = options.width;
         _engine.screen().height = options.height;
+        _engine.SetFrameFilter(filter);
         RunStartupHooks(_engine, options);
         for (const auto& go : _engine.objects())
             if (auto* p = go->GetComponent<AutoPlayer>()) _player = p;

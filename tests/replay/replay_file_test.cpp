@@ -34,8 +34,12 @@ ReplayFile Sample() {
     b.mouseHeld = 1;
     b.mouseDown = 1;
     b.touches = {Touch{0, {225.125f, 400.5f}, {0, 0}, TouchPhase::Began}, Touch{3, {1, 2}, {-0.3f, 7}, TouchPhase::Moved}};
+    b.keys = {engine::KeyCode::Escape, engine::KeyCode::P};
+    b.focusChanges = {false, true};
     r.changes.push_back({57, b});
     FrameInput c = b;
+    c.keys.clear();  // keys and focus changes are the frame's own
+    c.focusChanges.clear();
     c.touches.clear();
     c.mouseDown = 0;
     r.changes.push_back({399, c});
@@ -63,10 +67,13 @@ TEST(ReplayFileTest, EncodesAndDecodesEveryFieldBitForBit) {
     // Only what changed is written: the third change names the touches and the mouse alone.
     EXPECT_EQ(r.EncodeText().substr(r.EncodeText().rfind('\n', r.EncodeText().size() - 2) + 1),
               "342 t0 m225.125,400.5,1,0,0\n");
+    // The keys by name, the focus changes in order (lost, back).
+    EXPECT_NE(r.EncodeText().find(" kEscape,P f01\n"), std::string::npos) << r.EncodeText();
 }
 
 TEST(ReplayFileTest, RefusesForeignDamagedAndMalformedFilesWithTheReason) {
     const std::string head = "pourpaw-replay 1\nseed 1\nscene GameScene\ntick 4800\nframes 10\n";
+    const std::string head2 = "pourpaw-replay 2" + head.substr(head.find('\n'));
     const std::string first = "0 d80 s450,800 g0,0,-1 m0,0,0,0,0 t0\n";
     struct Case {
         const char* what;
@@ -76,7 +83,11 @@ TEST(ReplayFileTest, RefusesForeignDamagedAndMalformedFilesWithTheReason) {
         {"a PNG", Bytes{0x89, 'P', 'N', 'G', 0, 0}, "not a Pourpaw replay"},
         {"empty", Bytes{}, "not a Pourpaw replay"},
         {"gzip of other text", Gzip("{\"version\": 1}\n"), "not a Pourpaw replay"},
-        {"a newer version", Gzip("pourpaw-replay 2\nseed 1\n"), "format version 2 is not supported"},
+        {"a newer version", Gzip("pourpaw-replay 3\nseed 1\n"), "format version 3 is not supported (this build reads 1 to 2)"},
+        {"keys in a version 1 file", Gzip(head + first + "1 kEscape\n"), "line 7: unknown field 'kEscape'"},
+        {"an unknown key", Gzip(head2 + first + "1 kEscape,F12\n"), "line 7: unknown key 'F12'"},
+        {"no key", Gzip(head2 + first + "1 k\n"), "line 7: keys needs at least one key"},
+        {"a bad focus change", Gzip(head2 + first + "1 f012\n"), "line 7: bad focus change '2'"},
         {"cut short", [] {
              Bytes b = Sample().Encode();
              b.resize(b.size() / 2);
@@ -104,7 +115,8 @@ TEST(ReplayFileTest, RefusesForeignDamagedAndMalformedFilesWithTheReason) {
         }
     }
     EXPECT_THROW(ReplayFile::Load("/nonexistent/dir/x.replay"), ReplayError);
-    // Blank lines (spaces only, too) between the frames are allowed.
+    // A file of the first version (no keys, no focus) still reads; blank lines (spaces only,
+    // too) between the frames are allowed.
     EXPECT_EQ(ReplayFile::Decode(Gzip(head + first + "  \n\n3 t0\n")).changes.size(), 2u);
 }
 

@@ -268,7 +268,8 @@ bool WindowBackEnd::Frame(engine::Engine& engine) {
         if (skipping != _replay->skipping() || ended != _replay->ended()) ShowReplayState(_window, *_replay);
     }
     Clock::time_point t1 = Clock::now();
-    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) glfwSetWindowShouldClose(_window, GLFW_TRUE);
+    // Escape that the game did not take closes the window (a replay's recorded keys aside).
+    if (!_replay && engine::Input::GetKeyDown(engine::KeyCode::Escape)) glfwSetWindowShouldClose(_window, GLFW_TRUE);
     engine.input().keysDown.clear();
     try {
         _renderer->Draw(engine, _fbw, _fbh);
