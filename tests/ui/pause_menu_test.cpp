@@ -158,6 +158,50 @@ TEST_F(PauseMenuTest, TheStagesListOpensStagesInOrderAsTheOnesBeforeAreCleared) 
               "★★");
 }
 
+// Every stage's cell on the card, apart from the others, clear of Back, with a number large
+// enough to read, on a small phone and on a tall one.
+TEST(StageListLayout, EveryCellFitsTheCardApartAndReadableOnSmallAndTallScreens) {
+    test::ScopedLanguage english{"en"};
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{450, 800}, Size{1125, 2436}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        test::TestWorld w;
+        w.SetScreen(size.width, size.height);
+        w.LoadScene("GameScene");
+        w.Step();
+        auto* menu = w.Get<PauseMenu>("/Canvas/PauseMenu");
+        menu->OnButtonStages();
+        w.Step();
+        const auto& cells = menu->stageList->cells();
+        ASSERT_EQ(static_cast<int>(cells.size()), w.Get<FloorController>("/Main")->GetStageNum());
+        engine::Rect card, back;
+        ASSERT_TRUE(engine::Ui::ScreenRect(w.Find("/Canvas/PauseMenu/Stages/Card"), card));
+        ASSERT_TRUE(engine::Ui::ScreenRect(w.Find("/Canvas/PauseMenu/Stages/Card/Back"), back));
+        auto inside = [](const engine::Rect& in, const engine::Rect& out) {
+            return in.x >= out.x && in.x + in.width <= out.x + out.width && in.y >= out.y &&
+                   in.y + in.height <= out.y + out.height;
+        };
+        auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+        };
+        std::vector<engine::Rect> rects;
+        for (const GameObject* cell : cells) {
+            engine::Rect r;
+            ASSERT_TRUE(engine::Ui::ScreenRect(cell, r)) << cell->name;
+            EXPECT_TRUE(inside(r, card)) << cell->name << " leaves the card";
+            EXPECT_FALSE(overlap(r, back)) << cell->name << " is under Back";
+            for (const engine::Rect& other : rects) EXPECT_FALSE(overlap(r, other)) << cell->name << " covers another";
+            rects.push_back(r);
+            // A stage number at least a twentieth of the screen's width high.
+            engine::Rect number;
+            ASSERT_TRUE(engine::Ui::ScreenRect(cell->transform()->Find("Number")->gameObject(), number));
+            EXPECT_GE(number.height, size.width / 20.0f) << cell->name;
+        }
+    }
+}
+
 TEST_F(PauseMenuTest, TheResultsStagesButtonComesWithNextAndBackReturnsToTheResult) {
     GameObject* next = w.Get<UIController>("/Main")->buttonNext;
     next->SetActive(true);
