@@ -21,18 +21,10 @@ std::string DataManager::MainData::ToString() const {
 }
 
 void DataManager::OnCreate() {
-    if (DataManager* first = s_instance.get(); first && first != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    engine::DontDestroyOnLoad(gameObject());
-    s_instance = this;
-    InitPlayerData();
+    if (ClaimOwnership(this)) InitPlayerData();
 }
 
-void DataManager::OnDestroy() {
-    if (s_instance.get() == this) s_instance = nullptr;
-}
+void DataManager::OnDestroy() { GiveUpOwnership(this); }
 
 DataReaderWriter& DataManager::Store() const {
     DataReaderWriter* store = DataReaderWriter::Instance();

@@ -13,6 +13,7 @@
 #include "platform/component.h"
 #include "platform/object.h"
 #include "save/record_json.h"
+#include "save/single_owner.h"
 
 namespace engine {
 template <class T>
@@ -23,13 +24,10 @@ namespace pourpaw {
 
 class DataReaderWriter;
 
-class DataManager : public engine::Component {
+class DataManager : public engine::Component, public SingleOwner<DataManager> {
   public:
     static constexpr const char* MAIN_DATA_KEY = "MainData";
     static constexpr std::int32_t CURRENT_VERSION = 1;
-
-    // The one live player data owner (null when there is none).
-    static DataManager* Instance() { return s_instance.get(); }
 
     // Writes what the store holds under "MainData". False when nothing is written (no entry,
     // or a file that could not be read at start is being kept as it is).
@@ -73,7 +71,6 @@ class DataManager : public engine::Component {
     static std::uint32_t BitMask(std::int32_t index);
 
     std::shared_ptr<MainData> _mainData;
-    static inline engine::Ref<DataManager> s_instance;
 };
 
 }  // namespace pourpaw

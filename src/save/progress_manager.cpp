@@ -26,21 +26,16 @@ ProgressManager& ProgressManager::Ensure() {
 }
 
 void ProgressManager::OnCreate() {
-    if (ProgressManager* first = s_instance.get(); first && first != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    engine::DontDestroyOnLoad(gameObject());
-    s_instance = this;
+    if (!ClaimOwnership(this)) return;
     _data->version = CURRENT_VERSION;
     Load();
     ApplySettings();
 }
 
 void ProgressManager::OnDestroy() {
-    if (s_instance.get() != this) return;
+    if (!IsOwner(this)) return;
     Save();
-    s_instance = nullptr;
+    GiveUpOwnership(this);
 }
 
 namespace {

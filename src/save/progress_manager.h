@@ -19,6 +19,7 @@
 #include "platform/component.h"
 #include "platform/object.h"
 #include "save/progress_data.h"
+#include "save/single_owner.h"
 
 namespace engine {
 template <class T>
@@ -29,13 +30,11 @@ namespace pourpaw {
 
 class DataReaderWriter;
 
-class ProgressManager : public engine::Component {
+class ProgressManager : public engine::Component, public SingleOwner<ProgressManager> {
   public:
     static constexpr const char* PROGRESS_KEY = "Progress";
     static constexpr std::int32_t CURRENT_VERSION = 1;
 
-    // The one live owner (null when there is none).
-    static ProgressManager* Instance() { return s_instance.get(); }
     // The live owner, or a new one on a surviving object of its own when there is none.
     static ProgressManager& Ensure();
 
@@ -71,7 +70,6 @@ class ProgressManager : public engine::Component {
     bool _keepsFile = false;
     bool _changed = false;
     double _playCarry = 0;  // game time not yet counted as a whole second
-    static inline engine::Ref<ProgressManager> s_instance;
 };
 
 }  // namespace pourpaw
