@@ -30,6 +30,19 @@ TEST(Camera, ProjectsThroughItsVerticalFieldOfView) {
     EXPECT_LT(cam->WorldToScreenPoint({1, 2, -20}, 400, 800).z, 0);
 }
 
+TEST(Camera, ScreenToWorldPointUndoesWorldToScreenPoint) {
+    pourpaw::test::TestWorld w;
+    w.LoadText(R"({"objects": [
+        {"name": "Cam", "position": [3, -4, 2], "rotation": [52, 353, 0], "components": {"Camera": {"fieldOfView": 65}}}]})");
+    Camera* cam = w.Get<Camera>("/Cam");
+    const Vector3 points[] = {{3, -10, 12}, {-2, -8, 9}, {6, -1, 20}};
+    for (Vector3 p : points) {
+        Vector3 s = cam->WorldToScreenPoint(p, 450, 800);
+        Vector3 back = cam->ScreenToWorldPoint(s, 450, 800);
+        EXPECT_NEAR((back - p).magnitude(), 0, 1e-3f) << p;
+    }
+}
+
 TEST(Camera, PitchDownLooksDownAndParentScaleDoesNotSquashTheView) {
     pourpaw::test::TestWorld w;
     w.LoadText(R"({"objects": [

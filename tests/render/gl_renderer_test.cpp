@@ -12,6 +12,7 @@
 #include "gl_context.h"
 #include "platform/render/fluid_renderer.h"
 #include "platform/render/mesh_filter.h"
+#include "platform/render/particle_effect.h"
 #include "platform/ui.h"
 #include "support/test_world.h"
 
@@ -141,9 +142,43 @@ TEST_F(GlRender, FluidBodyIsDrawnAsOneSurfaceInItsColour) {
         EXPECT_GT(At(img, x, kSize / 2).g, 60) << "hole at x " << x;
     EXPECT_PRED2(Near, At(img, 2, 2), kBackground);
     EXPECT_GT(renderer_->stats().fluidParticles, 50);
+    // A landing's squash is drawn: flatter and wider about the pivot, the particles untouched.
+    auto covered = [&](const ImageRgba& im, bool across) {
+        int n = 0;
+        for (int i = 0; i < kSize; ++i) n += At(im, across ? i : kSize / 2, across ? kSize / 2 : i).g > 60;
+        return n;
+    };
+    const int tall = covered(img, false), wide = covered(img, true);
+    auto* look = w().Get<engine::FluidRenderer>("/Solver/Body");
+    look->shapeScale = {1.5f, 0.55f, 1.5f};
+    look->shapePivot = {0, 0, 0};
+    ImageRgba squashed = Draw();
+    EXPECT_LT(covered(squashed, false), tall * 0.8) << "flatter";
+    EXPECT_GT(covered(squashed, true), wide * 1.2) << "wider";
     // A disabled look hides the body.
-    w().Get<engine::FluidRenderer>("/Solver/Body")->SetEnabled(false);
+    look->SetEnabled(false);
     EXPECT_PRED2(Near, At(Draw(), kSize / 2, kSize / 2), kBackground);
+}
+
+TEST_F(GlRender, ConfettiShowsItsPaletteColours) {
+    Load(R"(
+        {"name": "Confetti", "components": {"ParticleEffect": {
+            "count": 60, "speed": 1.2, "gravity": [0, 0, 0], "size": 0.35, "endSize": 0.35, "spin": 300,
+            "aspect": 0.6, "lifetime": 5, "sprite": "confetti", "palette": ["#ff0000", "#0000ff"],
+            "endColor": "#ffffff00"}}})");
+    w().Get<engine::ParticleEffect>("/Confetti")->Play();
+    w().StepSeconds(0.5f);
+    ImageRgba img = Draw();
+    int red = 0, blue = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            Rgb c = At(img, x, y);
+            red += c.r > 120 && c.g < 40 && c.b < 40;
+            blue += c.b > 120 && c.r < 40 && c.g < 40;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(blue, 20);
+    EXPECT_GT(renderer_->stats().effectParticles, 50);
 }
 
 TEST_F(GlRender, InterfaceImagesFillsGroupsAndButtons) {

@@ -85,4 +85,38 @@ TEST(ParticleEffect, PlayOnStartAndOddCounts) {
     EXPECT_FALSE(none->isPlaying());
 }
 
+TEST(ParticleEffect, ConfettiTakesPaletteColoursTurnsSlowsAndKeepsEarlierBursts) {
+    pourpaw::test::TestWorld w;
+    w.LoadText(R"({"objects": [{"name": "Fx", "components": {"ParticleEffect": {
+        "count": 40, "lifetime": 2, "speed": 4, "gravity": [0, 0, 0], "shape": 3, "drag": 2, "spin": 360,
+        "palette": ["#ff0000", "#00ff00", "#0000ff"], "endColor": "#ffffff00", "keepPrevious": true}}}]})");
+    auto* fx = w.Get<ParticleEffect>("/Fx");
+    fx->Play();
+    bool seen[3] = {false, false, false};
+    for (int i = 0; i < fx->aliveCount(); ++i) {
+        const auto& p = fx->particles()[static_cast<size_t>(i)];
+        const engine::Color c = fx->ColorAt(p);
+        const int k = c == engine::Color(1, 0, 0, 1) ? 0 : c == engine::Color(0, 1, 0, 1) ? 1 : c == engine::Color(0, 0, 1, 1) ? 2 : -1;
+        ASSERT_GE(k, 0) << "particle " << i << " is not a palette colour";
+        seen[k] = true;
+        EXPECT_GT(p.velocity.y, 0) << "a crown throws up";
+        EXPECT_LE(std::abs(p.spinRate), 360.0f);
+    }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+    const float speed0 = fx->particles()[0].velocity.magnitude(), angle0 = fx->particles()[0].angle;
+    w.StepSeconds(0.25f);
+    const auto& p = fx->particles()[0];
+    EXPECT_LT(p.velocity.magnitude(), speed0 * 0.7f) << "drag slows the pieces";
+    if (p.spinRate != 0) {
+        EXPECT_NE(p.angle, angle0);
+    }
+    const engine::Color half = fx->ColorAt(p);
+    EXPECT_LT(half.a, 1.0f);
+    EXPECT_TRUE(half.r == 1 || half.g == 1 || half.b == 1) << "a palette colour keeps its hue while it fades";
+    fx->Play();
+    EXPECT_EQ(fx->aliveCount(), 80) << "the first burst lives on";
+    for (int i = 0; i < 5; ++i) fx->Play();
+    EXPECT_EQ(fx->aliveCount(), 160) << "at most four bursts";
+}
+
 }  // namespace

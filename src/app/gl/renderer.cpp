@@ -368,9 +368,12 @@ void Renderer::DrawFluids(const Matrix4x4& view, const Matrix4x4& proj) {
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
         bool bounded = true;
         float nearest = 1e9f;
+        const Vector3 pivot = look->shapePivot, stretch = look->shapeScale;
+        const bool stretched = stretch != Vector3(1, 1, 1);
         for (int index : actor->solverIndices()) {
             if (index < 0 || index >= solver->particleCount() || !solver->IsParticleActive(index)) continue;
             Vector3 w = solver->ToWorld(positions[static_cast<size_t>(index)]);
+            if (stretched) w = pivot + Vector3::Scale(w - pivot, stretch);
             _instances.insert(_instances.end(), {w.x, w.y, w.z, radius});
             Vector4 c = viewProj * Vector4(w.x, w.y, w.z, 1);
             if (c.w <= radius) {
@@ -480,8 +483,11 @@ void Renderer::DrawEffects(const Camera& cam, const Matrix4x4& viewProj) {
             const auto& p = ps[static_cast<size_t>(i)];
             float h = fx->SizeAt(p) * 0.5f;
             Color c = fx->ColorAt(p);
-            Vector3 a = p.position - right * h - up * h, b = p.position + right * h - up * h,
-                    cc = p.position + right * h + up * h, d = p.position - right * h + up * h;
+            // The sprite turned by its angle on screen, `aspect` times as tall as wide.
+            float ca = Mathf::Cos(p.angle * Mathf::Deg2Rad), sa = Mathf::Sin(p.angle * Mathf::Deg2Rad);
+            Vector3 rx = (right * ca + up * sa) * h, uy = (up * ca - right * sa) * (h * fx->aspect);
+            Vector3 a = p.position - rx - uy, b = p.position + rx - uy, cc = p.position + rx + uy,
+                    d = p.position - rx + uy;
             _batch.push_back({a.x, a.y, a.z, 0, 0, c.r, c.g, c.b, c.a});
             _batch.push_back({b.x, b.y, b.z, 1, 0, c.r, c.g, c.b, c.a});
             _batch.push_back({cc.x, cc.y, cc.z, 1, 1, c.r, c.g, c.b, c.a});

@@ -53,4 +53,20 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
     return WorldToScreenPoint(world, s.width, s.height);
 }
 
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen, int w, int h) const {
+    // Screen → normalised device coordinates, then out along the view at distance z.
+    const float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1;
+    const float ny = h > 0 ? screen.y / static_cast<float>(h) * 2 - 1 : 0;
+    const float nx = w > 0 ? screen.x / static_cast<float>(w) * 2 - 1 : 0;
+    const float halfHeight = Mathf::Tan(fieldOfView * 0.5f * Mathf::Deg2Rad) * screen.z;
+    const Vector3 view{nx * halfHeight * aspect, ny * halfHeight, screen.z};
+    const Transform* t = transform();
+    return t->position() + t->rotation() * view;
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    ScreenState& s = Engine::Get().screen();
+    return ScreenToWorldPoint(screen, s.width, s.height);
+}
+
 }  // namespace engine

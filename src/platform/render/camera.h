@@ -30,6 +30,9 @@ public:
     // the view direction (negative behind the camera).
     Vector3 WorldToScreenPoint(Vector3 world, int screenWidth, int screenHeight) const;
     Vector3 WorldToScreenPoint(Vector3 world) const;  // on the engine's screen
+    // The inverse: the world point at pixels (x, y) from the bottom-left, `z` along the view.
+    Vector3 ScreenToWorldPoint(Vector3 screen, int screenWidth, int screenHeight) const;
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;
 
     static void Describe(TypeBuilder<Camera>& t);
 };

@@ -18,6 +18,12 @@ public:
     float radiusScale = 2.2f;             // splat radius as a multiple of the particle radius
     float opacity = 0.95f;
 
+    // A look-only stretch of the drawn body about a world point (a landing's squash, a size
+    // change's wobble): the renderer scales each particle's place by it; the simulation never
+    // sees it. Set by code every frame, not scene content.
+    Vector3 shapeScale{1, 1, 1};
+    Vector3 shapePivot;
+
     static void Describe(TypeBuilder<FluidRenderer>& t);
 };
 

@@ -1,5 +1,6 @@
 #include "platform/render/particle_effect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine.h"
@@ -22,7 +23,12 @@ void ParticleEffect::Describe(TypeBuilder<ParticleEffect>& t) {
         .Field("radius", &ParticleEffect::radius)
         .Field("shape", &ParticleEffect::shape)
         .Field("sprite", &ParticleEffect::sprite)
-        .Field("playOnStart", &ParticleEffect::playOnStart);
+        .Field("playOnStart", &ParticleEffect::playOnStart)
+        .Field("palette", &ParticleEffect::palette)
+        .Field("spin", &ParticleEffect::spin)
+        .Field("drag", &ParticleEffect::drag)
+        .Field("aspect", &ParticleEffect::aspect)
+        .Field("keepPrevious", &ParticleEffect::keepPrevious);
 }
 
 namespace {
@@ -42,7 +48,9 @@ float Hash01(std::uint32_t a, std::uint32_t b) {
 void ParticleEffect::Play() {
     int n = count < 0 ? 0 : count;
     ++_plays;
-    _particles.resize(static_cast<size_t>(n));
+    // A kept burst lives on beside the new one; the buffer holds at most four bursts.
+    int first = keepPrevious ? std::min(_alive, 3 * n) : 0;
+    _particles.resize(static_cast<size_t>(first + n));
     Vector3 centre = transform()->position();
     Quaternion rot = transform()->rotation();
     for (int i = 0; i < n; ++i) {
@@ -52,6 +60,11 @@ void ParticleEffect::Play() {
             case ParticleShape::Ring: {
                 float a = (static_cast<float>(i) + r(1) * 0.5f) / static_cast<float>(n) * 2 * Mathf::PI;
                 dir = {Mathf::Cos(a), 0, Mathf::Sin(a)};
+                break;
+            }
+            case ParticleShape::Crown: {
+                float a = (static_cast<float>(i) + r(1) * 0.5f) / static_cast<float>(n) * 2 * Mathf::PI;
+                dir = Vector3(Mathf::Cos(a), 0.7f + 0.6f * r(2), Mathf::Sin(a)).normalized();
                 break;
             }
             case ParticleShape::Cone: {
@@ -67,13 +80,17 @@ void ParticleEffect::Play() {
             }
         }
         dir = rot * dir;
-        Particle& p = _particles[static_cast<size_t>(i)];
+        Particle& p = _particles[static_cast<size_t>(first + i)];
         p.position = centre + dir * radius;
         p.velocity = dir * (speed * (1 + speedJitter * (r(3) * 2 - 1)));
         p.age = 0;
         p.life = std::max(1e-3f, lifetime * (0.8f + 0.4f * r(4)));
+        p.tint = palette.empty() ? color
+                                 : palette[std::min(palette.size() - 1, static_cast<size_t>(r(5) * static_cast<float>(palette.size())))];
+        p.angle = r(6) * 360;
+        p.spinRate = spin * (r(7) * 2 - 1);
     }
-    _alive = n;
+    _alive = first + n;
 }
 
 void ParticleEffect::Stop() { _alive = 0; }
@@ -89,7 +106,9 @@ void ParticleEffect::Advance(float dt) {
             continue;
         }
         p.velocity += gravity * dt;
+        if (drag > 0) p.velocity *= std::max(0.0f, 1 - drag * dt);
         p.position += p.velocity * dt;
+        p.angle += p.spinRate * dt;
         ++i;
     }
 }
@@ -100,8 +119,10 @@ float ParticleEffect::SizeAt(const Particle& p) const {
 
 Color ParticleEffect::ColorAt(const Particle& p) const {
     float t = Mathf::Clamp01(p.age / p.life);
-    return {Mathf::Lerp(color.r, endColor.r, t), Mathf::Lerp(color.g, endColor.g, t),
-            Mathf::Lerp(color.b, endColor.b, t), Mathf::Lerp(color.a, endColor.a, t)};
+    // A palette colour keeps its hue and fades to the end alpha.
+    Color end = palette.empty() ? endColor : Color{p.tint.r, p.tint.g, p.tint.b, endColor.a};
+    return {Mathf::Lerp(p.tint.r, end.r, t), Mathf::Lerp(p.tint.g, end.g, t), Mathf::Lerp(p.tint.b, end.b, t),
+            Mathf::Lerp(p.tint.a, end.a, t)};
 }
 
 void ParticleEffect::OnStart() {

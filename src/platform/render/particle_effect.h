@@ -1,6 +1,8 @@
 // A burst of small sprites at the object's position: Play() emits `count` particles that fly
 // out, fall with `gravity`, shrink and fade over their life. The particles move on scaled game
 // time. The renderer draws live particles; the effect keeps them in a buffer sized at Play.
+// Confetti: a `palette` gives each particle one of its colours, `spin` turns the sprites,
+// `drag` lets them flutter down, `aspect` makes them strips.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,8 @@ namespace engine {
 template <class T>
 class TypeBuilder;
 
-enum class ParticleShape { Sphere = 0, Ring = 1, Cone = 2 };  // Ring: in the xz plane; Cone: up (+y)
+// Ring: out in the xz plane; Cone: up (+y); Crown: out and up at 45° (a splash).
+enum class ParticleShape { Sphere = 0, Ring = 1, Cone = 2, Crown = 3 };
 
 class ParticleEffect : public Component {
 public:
@@ -32,15 +35,23 @@ public:
     ParticleShape shape = ParticleShape::Sphere;
     std::string sprite;         // art name; empty: a soft round dot
     bool playOnStart = false;
+    std::vector<Color> palette;  // when set, each particle takes one of these (endColor gives only the end alpha)
+    float spin = 0;              // degrees per second, up to this either way; the sprite turns on screen
+    float drag = 0;              // fraction of the velocity lost per second
+    float aspect = 1;            // sprite height ÷ width
+    bool keepPrevious = false;   // Play adds a burst to the live particles instead of replacing them
 
     struct Particle {
         Vector3 position;  // world
         Vector3 velocity;
         float age = 0;
         float life = 1;
+        Color tint = Color::white();  // the start colour
+        float angle = 0;              // degrees, on screen
+        float spinRate = 0;           // degrees per second
     };
 
-    // Emits a new burst (the previous one's particles are replaced).
+    // Emits a new burst (the previous one's particles are replaced unless keepPrevious).
     void Play();
     void Stop();  // clears every particle
     bool isPlaying() const { return _alive > 0; }
