@@ -58,7 +58,7 @@ void CameraController::MoveToFloorMain(float floorY, float sec) {
 }
 
 void CameraController::MoveToDish(float sec) {
-    SetMoveParam(DISH_POS, PAN_ANGLE, sec, [this] { _gcScript->EndServeDish(); });
+    SetMoveParam(DISH_POS, DISH_ANGLE, sec, [this] { _gcScript->EndServeDish(); });
 }
 
 void CameraController::MoveToRestart(float floorY, float sec) {

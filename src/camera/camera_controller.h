@@ -25,9 +25,13 @@ class CameraController : public engine::Component {
     static inline const engine::Vector3 MAIN_ANGLE{60, 0, 0};
     static inline const engine::Vector3 START_POS_DIFF{0, 6.4f, -4.3f};  // added to the start position
     static inline const engine::Vector3 START_ANGLE{50, 0, 0};
-    static inline const engine::Vector3 PAN_POS{7.39f, -9.43f, -3.71f};
-    static inline const engine::Vector3 PAN_ANGLE{52.64f, 0, 0};  // pan, dish and fall views
-    static inline const engine::Vector3 DISH_POS{-5.4f, -9.43f, -3.71f};  // the dish in the middle, the pan pouring at its right
+    // The pan in the lower middle of the screen, below the counter and the "into the pan" message.
+    static inline const engine::Vector3 PAN_POS{7.8f, -4.2f, -1.0f};
+    static inline const engine::Vector3 PAN_ANGLE{52.64f, 0, 0};  // pan and fall views
+    // The dish below the result's stars, seen from just left of where the tipped pan stands
+    // (nearly edge-on, so it never hides the dish), turned a little left to centre the dish.
+    static inline const engine::Vector3 DISH_POS{-3.3f, -6.5f, -3.0f};
+    static inline const engine::Vector3 DISH_ANGLE{52.64f, 353, 0};
     static inline const engine::Vector3 FALL_POS_DIFF{0, 20, -14};  // added to the fall position
 
     // Snaps: local pose at once; a move in progress is not touched.

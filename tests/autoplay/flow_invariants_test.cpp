@@ -50,7 +50,7 @@ FlowState Result() {
     s.resultShown = s.nextShown = true;
     s.counterShown = false;
     s.cameraPos = CameraController::DISH_POS;
-    s.cameraAngles = CameraController::PAN_ANGLE;
+    s.cameraAngles = CameraController::DISH_ANGLE;
     return s;
 }
 
@@ -90,12 +90,12 @@ TEST(FlowInvariants, EachBrokenRuleIsNamed) {
              s.tilting = true;
              return s;
          }},
-        {"in play on floor 2 the camera moves to (-5.4, -9.43, -3.71)",
+        {"in play on floor 2 the camera moves to (-3.3, -6.5, -3)",
          [] {
              FlowState s = InPlay();
              s.cameraMoving = true;
              s.moveTargetPos = CameraController::DISH_POS;
-             s.moveTargetAngles = CameraController::PAN_ANGLE;
+             s.moveTargetAngles = CameraController::DISH_ANGLE;
              return s;
          }},
         {"in play on floor 2 the camera stands at (0, 9, -15.66)",  // floor 3's view, below the cat

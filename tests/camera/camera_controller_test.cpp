@@ -42,7 +42,7 @@ TEST_F(CameraControllerTest, SnapsPlaceTheFixedViews) {
     EXPECT_EQ(cam->localPosition(), Vector3(0, 15, -15.66f));
     EXPECT_EQ(cam->localRotation(), Quaternion::Euler(60, 0, 0));
     cc->SetPanPos();
-    EXPECT_EQ(cam->localPosition(), Vector3(7.39f, -9.43f, -3.71f));
+    EXPECT_EQ(cam->localPosition(), Vector3(7.8f, -4.2f, -1.0f));
     EXPECT_EQ(cam->localRotation(), Quaternion::Euler(52.64f, 0, 0));
     cc->SetFallPos({1, 2, 3});
     EXPECT_EQ(cam->localPosition(), Vector3(1, 22, -11));
