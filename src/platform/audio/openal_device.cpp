@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "platform/audio/sound_output.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -115,7 +116,9 @@ std::unique_ptr<AudioDevice> OpenDefaultAudioDevice(const std::filesystem::path&
         Debug::LogError(std::string("Audio: ") + e.what() + "; playing silently");
         return nullptr;
     }
-    if (auto device = OpenAlDevice::Open(bank)) return device;
+    if (PrepareSoundOutput() != SoundOutput::None) {
+        if (auto device = OpenAlDevice::Open(bank)) return device;
+    }
     Debug::Log("Audio: no sound device; playing silently");
     return nullptr;
 }
