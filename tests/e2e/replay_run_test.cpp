@@ -102,15 +102,16 @@ TEST_F(ReplayRunShort, ADamagedOrForeignReplayIsRefusedWithTheReason) {
     EXPECT_NE(test::RunPourpaw("--headless --autoplay --replay x").find("drop --autoplay"), std::string::npos);
 }
 
-// Every stage, from the splash, live and replayed: a long run (about twice the whole game in
-// game time at headless speed).
+// Every stage, from the splash, live and replayed: a long run (the whole game played live and
+// then replayed, at headless speed).
 class ReplayRunLong : public ReplayRunBase {};
 
 TEST_F(ReplayRunLong, EveryStagePlayedByTheAutomaticPlayerReplaysToTheSameLog) {
-    // About two minutes of game time a stage covers every stage with room to spare.
+    // 100 s of game time a stage covers every stage with room for a retry or two: a stage takes at
+    // most 90 s from its set-up to its result, and about 5 s more to the next set-up.
     const int stages = test::GameSceneStageCount();
     ASSERT_GE(stages, 10);
-    const std::string live = LiveAndReplayAgree("--seed 3 --seconds " + std::to_string(10 + 120 * stages));
+    const std::string live = LiveAndReplayAgree("--seed 3 --seconds " + std::to_string(10 + 100 * stages));
     // Every stage cleared with all its food ("stage 3 cleared: 3 of 3 food, …").
     for (int s = 1; s <= stages; ++s) {
         const std::string cleared = "[AutoPlay] stage " + std::to_string(s) + " cleared: ";
