@@ -17,14 +17,15 @@ namespace pourpaw {
 
 class ShrinkGate : public engine::Component {
   public:
-    // The gap as a share of the body's width (measured on the fluid solver, pressed in at
-    // 12°): at PASS_SHARE or more the body squeezes through in about 3 s; at STOP_SHARE or
-    // less it stays, but for a few particles, however long it is pressed.
-    static constexpr float PASS_SHARE = 0.8f;
-    static constexpr float STOP_SHARE = 0.6f;
+    // The gap as a share of the body's width, measured on the fluid solver with the body
+    // pressed in at 10° to 15°, on the gap's middle or 0.3 off it: at PASS_SHARE or more it
+    // squeezes through in 3 to 6 s; at STOP_SHARE or less its middle stays behind however hard
+    // it is pressed (a third of it may ooze through at 15°).
+    static constexpr float PASS_SHARE = 0.9f;
+    static constexpr float STOP_SHARE = 0.55f;
 
-    float opening = 0.7f;    // world units between the posts' inner faces
-    float passScale = 0.7f;  // the largest cat size (solver scale) that passes
+    float opening = 0.65f;   // world units between the posts' inner faces
+    float passScale = 0.6f;  // the largest cat size (solver scale) that passes
 
     engine::GameObject* postLeft() const { return _postLeft; }
     engine::GameObject* postRight() const { return _postRight; }

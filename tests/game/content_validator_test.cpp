@@ -57,7 +57,7 @@ constexpr const char* kValidGame = R"({
           { "name": "Goal", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } } ] },
         { "name": "Slider", "components": { "StageSlider": { "travel": [2, 0, 0], "period": 4, "_block": "Block" } },
           "children": [ { "name": "Block" } ] },
-        { "name": "Gate", "components": { "ShrinkGate": { "opening": 0.7, "passScale": 0.7, "_postLeft": "L", "_postRight": "R" } },
+        { "name": "Gate", "components": { "ShrinkGate": { "opening": 0.65, "passScale": 0.6, "_postLeft": "L", "_postRight": "R" } },
           "children": [ { "name": "L" }, { "name": "R" } ] } ] } ] },
     { "name": "Stage2", "children": [
       { "name": "Floor1", "tag": "Floor", "children": [
@@ -246,17 +246,17 @@ INSTANTIATE_TEST_SUITE_P(
             "element 2"},
         BrokenCase{"a message not set", R"("OopesMessage": "/UI/Oops", )", R"()",
                    "GameScene: /Main: UIController.OopesMessage is not set"},
-        BrokenCase{"a gate a full-size cat passes", R"("opening": 0.7,)", R"("opening": 0.9,)",
+        BrokenCase{"a gate a full-size cat passes", R"("opening": 0.65,)", R"("opening": 0.9,)",
                    "GameScene: /Stage1/Floor2/Gate: a shrink gate's opening 0.90 lets the cat through at full size "
-                   "(at most 0.72: 0.60 of its 1.20 width)"},
-        BrokenCase{"a gate even a shrunk cat cannot pass", R"("opening": 0.7,)", R"("opening": 0.5,)",
-                   "GameScene: /Stage1/Floor2/Gate: a shrink gate's opening 0.50 stops the cat at size 0.70 too "
-                   "(at least 0.67: 0.80 of its width there)"},
+                   "(at most 0.66: 0.55 of its 1.20 width)"},
+        BrokenCase{"a gate even a shrunk cat cannot pass", R"("opening": 0.65,)", R"("opening": 0.5,)",
+                   "GameScene: /Stage1/Floor2/Gate: a shrink gate's opening 0.50 stops the cat at size 0.60 too "
+                   "(at least 0.65: 0.90 of its width there)"},
         BrokenCase{"a gate with nothing to shrink the cat before it",
                    R"({ "name": "Shrink", "tag": "ReduceCube", "components": { "Obstacle": { "type": 1 } } },)", "",
                    "GameScene: /Stage1/Floor2/Gate: a shrink gate on floor 2 with no shrink block on that floor or "
                    "above: the cat never passes it"},
-        BrokenCase{"a gate's pass size the cat never has", R"("passScale": 0.7,)", R"("passScale": 1.0,)",
+        BrokenCase{"a gate's pass size the cat never has", R"("passScale": 0.6,)", R"("passScale": 1.0,)",
                    "GameScene: /Stage1/Floor2/Gate: a shrink gate's passScale 1.00 is no size the cat shrinks to "
                    "(0.10 … below 1.00)"},
         BrokenCase{"a slider running askew", R"("travel": [2, 0, 0])", R"("travel": [2, 0, 1])",

@@ -1,6 +1,7 @@
 // The narrow gate on the real fluid solver: the game's cat (its body and particle spacing),
-// pressed against the gate by a tilted floor, stays behind it at full size and squeezes
-// through at the gate's pass size. The gate lays its posts out from its opening.
+// pressed against the gate by a floor tilted 10° to 15°, on the gap's middle or off it, stays
+// behind it at full size and squeezes through at the gate's pass size. The gate lays its
+// posts out from its opening.
 #include "stage/shrink_gate.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,15 @@ using engine::Vector3;
 
 // A floor tilted towards −z with the gate across it at z = 0 (walls on either side end at its
 // posts); the cat starts on the high side.
-std::string GateScene() {
+std::string GateScene(float tilt) {
     std::string json = test::WithObjects(test::CatSceneJson(), R"(
-      {"name": "Floor", "rotation": [-12, 0, 0], "children": [
+      {"name": "Floor", "rotation": [)" + std::to_string(-tilt) + R"(, 0, 0], "children": [
         {"name": "Slab", "position": [0, -0.2, 0], "components": {"BoxCollider": {"size": [8, 0.4, 12]}}},
         {"name": "WallLeft", "position": [-4.15, 0.8, 0], "components": {"BoxCollider": {"size": [0.3, 1.6, 12]}}},
         {"name": "WallRight", "position": [4.15, 0.8, 0], "components": {"BoxCollider": {"size": [0.3, 1.6, 12]}}},
         {"name": "WallNear", "position": [0, 0.8, -6.15], "components": {"BoxCollider": {"size": [8.6, 1.6, 0.3]}}},
-        {"name": "DividerLeft", "position": [-2.25, 0.4, 0], "components": {"BoxCollider": {"size": [3.5, 0.8, 0.25]}}},
-        {"name": "DividerRight", "position": [2.25, 0.4, 0], "components": {"BoxCollider": {"size": [3.5, 0.8, 0.25]}}},
+        {"name": "DividerLeft", "position": [-2.5, 0.4, 0], "components": {"BoxCollider": {"size": [3.0, 0.8, 0.25]}}},
+        {"name": "DividerRight", "position": [2.5, 0.4, 0], "components": {"BoxCollider": {"size": [3.0, 0.8, 0.25]}}},
         {"prefab": "stage_shrink_gate", "name": "Gate", "position": [0, 0.4, 0]}
       ]},)");
     auto replace = [&json](const std::string& from, const std::string& to) {
@@ -41,13 +42,14 @@ std::string GateScene() {
     return json;
 }
 
-// Share of the body past the gate after `seconds` at a size.
-float ShareThrough(float scale, float seconds) {
+// Share of the body past the gate after `seconds` at a size, dropped `offset` beside the
+// gap's middle.
+float ShareThrough(float tilt, float scale, float offset, float seconds) {
     test::TestWorld w;
-    w.LoadText(GateScene());
+    w.LoadText(GateScene(tilt));
     auto* cat = w.Get<CatFluidController>("/Main");
     w.Step();
-    cat->ShowFluid({0, -2.5f, 3.0f});
+    cat->ShowFluid({offset, -1.0f, 3.0f});
     w.Find("/Solver")->transform()->SetLocalScale({scale, scale, scale});
     cat->ResetAndAdjustSolvePos();
     w.StepSeconds(seconds);
@@ -59,7 +61,7 @@ float ShareThrough(float scale, float seconds) {
 
 TEST(ShrinkGate, PutsItsPostsOpeningApart) {
     test::TestWorld w;
-    w.LoadText(GateScene());
+    w.LoadText(GateScene(12));
     const auto* gate = w.Get<ShrinkGate>("/Floor/Gate");
     const float half = 0.5f * w.Get<engine::BoxCollider>("/Floor/Gate/PostLeft")->size.x;
     EXPECT_FLOAT_EQ(w.Find("/Floor/Gate/PostLeft")->transform()->localPosition().x, -(0.5f * gate->opening + half));
@@ -67,8 +69,15 @@ TEST(ShrinkGate, PutsItsPostsOpeningApart) {
 }
 
 TEST(ShrinkGate, StopsTheCatAtFullSizeAndLetsItThroughAtItsPassSize) {
-    EXPECT_LT(ShareThrough(1.0f, 8.0f), 0.1f) << "a full-size cat stays behind the gate";
-    EXPECT_GT(ShareThrough(0.7f, 6.0f), 0.95f) << "a cat shrunk to the pass size goes through";
+    struct Case {
+        float tilt, offset;
+    };
+    for (const Case c : {Case{10, 0}, Case{15, 0.3f}}) {
+        SCOPED_TRACE(testing::Message() << c.tilt << "°, " << c.offset << " off the middle");
+        // At full size the body's middle stays behind, however hard it is pressed.
+        EXPECT_LT(ShareThrough(c.tilt, 1.0f, c.offset, 10.0f), 0.5f);
+        EXPECT_GT(ShareThrough(c.tilt, 0.6f, c.offset, 7.0f), 0.95f);
+    }
 }
 
 }  // namespace
