@@ -2,6 +2,7 @@
 #include "game/content_validator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -16,6 +17,7 @@
 #include "platform/fluid/fluid_actor.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
+#include "platform/physics/box_collider.h"
 #include "platform/render/particle_effect.h"
 #include "platform/type_registry.h"
 #include "stage/dish_food.h"
@@ -297,9 +299,26 @@ std::string Number(float v) {
     return buf;
 }
 
+// A solid box of the floor (not the gate's own posts) standing in the gate's gap, or null: the
+// gap's middle line is sampled against every box.
+const GameObject* WallInGap(const ShrinkGate& gate, GameObject* floor) {
+    const Transform* g = gate.transform();
+    for (BoxCollider* box : floor->GetComponentsInChildren<BoxCollider>(true)) {
+        if (box->isTrigger || box->transform()->IsChildOf(g)) continue;
+        const Vector3 half = box->size * 0.5f;
+        for (int i = 0; i <= 4; ++i) {
+            const float x = gate.opening * (static_cast<float>(i) / 4.0f - 0.5f) * 0.9f;
+            const Vector3 p = box->transform()->InverseTransformPoint(g->TransformPoint({x, 0, 0}));
+            if (std::fabs(p.x) < half.x && std::fabs(p.y) < half.y && std::fabs(p.z) < half.z)
+                return box->gameObject();
+        }
+    }
+    return nullptr;
+}
+
 // The stage's own pieces: sliding blocks run straight along a floor axis; a shrink gate's gap
-// stops the cat at full size and passes it at its pass size, which a shrink block on its floor
-// or above can bring it down to.
+// is clear, stops the cat at full size and passes it at its pass size, which a shrink block on
+// its floor or above can bring it down to.
 void CheckStagePieces(const StageInfo& s, const GameObject* hub, Report& report) {
     using Setting = DefineSet::Setting;
     int firstShrinkFloor = 0;
@@ -323,6 +342,9 @@ void CheckStagePieces(const StageInfo& s, const GameObject* hub, Report& report)
         for (ShrinkGate* gate : s.floors[f]->GetComponentsInChildren<ShrinkGate>(true)) {
             GameObject* go = gate->gameObject();
             if (!gate->postLeft() || !gate->postRight()) report.Add(go, "a shrink gate needs both its posts");
+            if (const GameObject* wall = WallInGap(*gate, s.floors[f]))
+                report.Add(go, "a shrink gate's opening is blocked by " + PathOf(wall) +
+                                   " (walls beside a gate end at its posts)");
             const float pass = gate->passScale;
             if (!(pass >= Setting::catMinScale && pass < Setting::catMaxScale)) {
                 report.Add(go, "a shrink gate's passScale " + Number(pass) + " is no size the cat shrinks to (" +

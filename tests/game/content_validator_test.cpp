@@ -57,8 +57,9 @@ constexpr const char* kValidGame = R"({
           { "name": "Goal", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } } ] },
         { "name": "Slider", "components": { "StageSlider": { "travel": [2, 0, 0], "period": 4, "_block": "Block" } },
           "children": [ { "name": "Block" } ] },
-        { "name": "Gate", "components": { "ShrinkGate": { "opening": 0.65, "passScale": 0.6, "_postLeft": "L", "_postRight": "R" } },
-          "children": [ { "name": "L" }, { "name": "R" } ] } ] } ] },
+        { "name": "Gate", "position": [0, 0.6, 3], "components": { "ShrinkGate": { "opening": 0.65, "passScale": 0.6, "_postLeft": "L", "_postRight": "R" } },
+          "children": [ { "name": "L" }, { "name": "R" } ] },
+        { "name": "WallBeside", "position": [-2, 0.6, 3], "components": { "BoxCollider": { "size": [2.7, 0.8, 0.25] } } } ] } ] },
     { "name": "Stage2", "children": [
       { "name": "Floor1", "tag": "Floor", "children": [
         { "name": "Start", "tag": "StartFloor", "children": [
@@ -259,6 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"a gate's pass size the cat never has", R"("passScale": 0.6,)", R"("passScale": 1.0,)",
                    "GameScene: /Stage1/Floor2/Gate: a shrink gate's passScale 1.00 is no size the cat shrinks to "
                    "(0.10 … below 1.00)"},
+        BrokenCase{"a wall in a gate's gap", R"("position": [-2, 0.6, 3])", R"("position": [-1.5, 0.6, 3])",
+                   "GameScene: /Stage1/Floor2/Gate: a shrink gate's opening is blocked by /Stage1/Floor2/WallBeside "
+                   "(walls beside a gate end at its posts)"},
         BrokenCase{"a slider running askew", R"("travel": [2, 0, 0])", R"("travel": [2, 0, 1])",
                    "GameScene: /Stage1/Floor2/Slider: a sliding block runs along x or z of its floor; travel is "
                    "(2.00, 0.00, 1.00)"},
