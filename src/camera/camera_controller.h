@@ -32,7 +32,8 @@ class CameraController : public engine::Component {
     // (nearly edge-on, so it never hides the dish), turned a little left to centre the dish.
     static inline const engine::Vector3 DISH_POS{-3.3f, -6.5f, -3.0f};
     static inline const engine::Vector3 DISH_ANGLE{52.64f, 353, 0};
-    static inline const engine::Vector3 FALL_POS_DIFF{0, 20, -14};  // added to the fall position
+    // Added to the fall position: the fallen cat in the lower third, below the "Oops" message and Retry.
+    static inline const engine::Vector3 FALL_POS_DIFF{0, 23.6f, -9.3f};
 
     // Snaps: local pose at once; a move in progress is not touched.
     void SetFloorPosition(float floorY);

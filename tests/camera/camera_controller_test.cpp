@@ -45,7 +45,7 @@ TEST_F(CameraControllerTest, SnapsPlaceTheFixedViews) {
     EXPECT_EQ(cam->localPosition(), Vector3(7.8f, -4.2f, -1.0f));
     EXPECT_EQ(cam->localRotation(), Quaternion::Euler(52.64f, 0, 0));
     cc->SetFallPos({1, 2, 3});
-    EXPECT_EQ(cam->localPosition(), Vector3(1, 22, -11));
+    EXPECT_EQ(cam->localPosition(), Vector3(1, 25.6f, -6.3f));
     EXPECT_EQ(cam->localRotation(), Quaternion::Euler(52.64f, 0, 0));
 }
 
