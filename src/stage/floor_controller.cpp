@@ -94,7 +94,6 @@ void FloorController::SetStage(int stage, std::vector<DishFood*>& foodList) {
     for (size_t i = 0; i < _StageList.size(); ++i) _StageList[i]->SetActive(static_cast<int>(i) + 1 == stage);
     _transStage = _StageList.at(static_cast<size_t>(stage - 1))->transform();
     AnalyzeStage(foodList);
-    SetFloorlocalEulerAngles({0, 0, 0});
     _floorHMoveType = 0;
     _floorVMoveType = 0;
     ResetSliders();
@@ -113,7 +112,10 @@ void FloorController::AnalyzeStage(std::vector<DishFood*>& foodList) {
 
     for (Transform* floor : _transStage->children()) {
         if (!floor->gameObject()->CompareTag(DefineSet::Tags::FLOOR)) continue;
+        // Level the floor before its markers are read: a stage played before (the list wraps
+        // round to stage 1) keeps the tilt its floors had when it was left.
         floor->gameObject()->SetActive(true);
+        floor->SetLocalEulerAngles({0, 0, 0});
         _floorTransList.push_back(floor);
         for (StageSlider* slider : floor->gameObject()->GetComponentsInChildren<StageSlider>(true))
             _sliderList.push_back(slider);

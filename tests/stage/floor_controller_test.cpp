@@ -134,6 +134,19 @@ TEST_F(FloorControllerTest, StartPositionIsTheLastMarkerOfTheFirstContainer) {
     EXPECT_EQ(w.log().Count("StartField Pos:(9.0, 9.0, 9.0)"), 0);  // later floor's container not read
 }
 
+TEST_F(FloorControllerTest, AStageSetUpAgainStartsFromItsLevelFloors) {
+    fc->SetStage(1, foods);
+    fc->SetFloorlocalEulerAngles({12, 0, -15});  // left tilted, as at a goal
+    fc->SetStage(2, foods);
+    fc->SetStage(1, foods);
+    EXPECT_EQ(fc->GetStartPosition(), Vector3(1.5f, 12, -3));
+    EXPECT_EQ(w.log().Count("StartField Pos:(1.5, 12.0, -3.0)"), 2);
+    for (int floor = 0; floor < fc->GetFloorNum(); ++floor) {
+        EXPECT_EQ(FloorX(floor), 0) << floor;
+        EXPECT_EQ(FloorZ(floor), 0) << floor;
+    }
+}
+
 TEST_F(FloorControllerTest, MarkerAtTheOriginLetsTheNextContainerBeRead) {
     fc->SetStage(2, foods);
     EXPECT_EQ(fc->GetStartPosition(), Vector3(4, 5, 6));
