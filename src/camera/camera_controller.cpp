@@ -15,7 +15,7 @@ using namespace engine;
 ENGINE_REGISTER_COMPONENT(CameraController)
 
 void CameraController::Describe(TypeBuilder<CameraController>& t) {
-    t.Field("_mainCamera", &CameraController::_mainCamera);
+    t.Required("_mainCamera", &CameraController::_mainCamera);
 }
 
 void CameraController::OnCreate() {

@@ -23,10 +23,10 @@ using Tags = DefineSet::Tags;
 ENGINE_REGISTER_COMPONENT(CatPartsController)
 
 void CatPartsController::Describe(engine::TypeBuilder<CatPartsController>& t) {
-    t.Field("_actor", &CatPartsController::_actor)
-        .Field("_catTail", &CatPartsController::_catTail)
-        .Field("_catMimi", &CatPartsController::_catMimi)
-        .Field("_catPartsBase", &CatPartsController::_catPartsBase)
+    t.Required("_actor", &CatPartsController::_actor)
+        .Required("_catTail", &CatPartsController::_catTail)
+        .Required("_catMimi", &CatPartsController::_catMimi)
+        .Required("_catPartsBase", &CatPartsController::_catPartsBase)
         .Method("LoadMesh", &CatPartsController::LoadMesh);
 }
 

@@ -10,7 +10,7 @@ namespace pourpaw {
 
 ENGINE_REGISTER_COMPONENT(CatsParts)
 
-void CatsParts::Describe(engine::TypeBuilder<CatsParts>& t) { t.Field("_fluidScript", &CatsParts::_fluidScript); }
+void CatsParts::Describe(engine::TypeBuilder<CatsParts>& t) { t.Required("_fluidScript", &CatsParts::_fluidScript); }
 
 namespace {
 bool IsWall(const engine::RigidBodyContact& contact) {

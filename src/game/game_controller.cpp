@@ -29,9 +29,16 @@ using namespace engine;
 ENGINE_REGISTER_COMPONENT(GameController)
 
 void GameController::Describe(TypeBuilder<GameController>& t) {
-    t.Field("_panScript", &GameController::_panScript)
-        .Field("_fallPositionList", &GameController::_fallPositionList)
-        .Field("_particleSuccessList", &GameController::_particleSuccessList);
+    t.Required("_panScript", &GameController::_panScript)
+        .Required("_fallPositionList", &GameController::_fallPositionList)
+        .Required("_particleSuccessList", &GameController::_particleSuccessList);
+    t.RequireSibling<UIController>()
+        .RequireSibling<TouchController>()
+        .RequireSibling<FloorController>()
+        .RequireSibling<CatFluidController>()
+        .RequireSibling<CameraController>()
+        .RequireSibling<EggShellController>()
+        .RequireSibling<DishFoodController>();
     t.Method("OnButtonNext", &GameController::OnButtonNext)
         .Method("OnButtonRetry", &GameController::OnButtonRetry)
         .Method("OnButtonReset", &GameController::OnButtonReset)

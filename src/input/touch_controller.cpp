@@ -18,7 +18,7 @@ using namespace engine;
 ENGINE_REGISTER_COMPONENT(TouchController)
 
 void TouchController::Describe(TypeBuilder<TouchController>& t) {
-    t.Field("_floorScript", &TouchController::_floorScript).Field("_TouchType", &TouchController::_TouchType);
+    t.Required("_floorScript", &TouchController::_floorScript).Field("_TouchType", &TouchController::_TouchType);
     t.Method("SetTouchType", &TouchController::SetTouchType)
         .Method("SetTouchEnabled", &TouchController::SetTouchEnabled)
         .Method("ManageGameTouch", &TouchController::ManageGameTouch);

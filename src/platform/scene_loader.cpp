@@ -54,6 +54,7 @@ public:
             }
         }
         ResolveDeferred();
+        CheckRequired();
         scene.objects = InPreOrder();
         return scene;
     }
@@ -218,6 +219,7 @@ private:
                 made->_gameObject = go;
                 c = made.get();
                 go->_components.push_back(std::move(made));
+                _componentAt.emplace(c, here);
             }
             const Json& fields = it.value();
             if (!fields.is_object()) Fail(here, "expected an object of fields");
@@ -307,6 +309,37 @@ private:
         _deferred.clear();
     }
 
+    static std::string PathOf(const GameObject* go) {
+        std::string path;
+        for (const Transform* t = go->transform(); t; t = t->parent()) path = "/" + t->gameObject()->name + path;
+        return path;
+    }
+
+    // What the components declared they cannot work without (TypeBuilder::Required and
+    // RequireSibling), checked once every reference is resolved.
+    void CheckRequired() {
+        for (const auto& go : _objects)
+            for (const auto& c : go->_components) {
+                const TypeInfo* info = c->_type;
+                const JsonLocation& at = _componentAt.at(c.get());
+                for (const FieldInfo& f : info->fields) {
+                    if (!f.missing) continue;
+                    const std::string missing = f.missing(c.get());
+                    if (!missing.empty())
+                        Fail(at, info->name + " on '" + PathOf(go.get()) + "': " + f.name + " " + missing +
+                                     " (the component cannot work without it)");
+                }
+                for (std::type_index sibling : info->siblings) {
+                    const bool present = std::any_of(go->_components.begin(), go->_components.end(),
+                                                     [sibling](const auto& o) { return o->_type->type == sibling; });
+                    if (present) continue;
+                    const TypeInfo* needed = TypeRegistry::Instance().Find(sibling);
+                    Fail(at, info->name + " on '" + PathOf(go.get()) + "' needs a " +
+                                 (needed ? needed->name : std::string("registered")) + " component on the same object");
+                }
+            }
+    }
+
     std::vector<std::unique_ptr<GameObject>> InPreOrder() {
         std::vector<GameObject*> order;
         auto visit = [&](auto& self, GameObject* go) -> void {
@@ -326,6 +359,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<GameObject*> _roots;
     std::vector<Deferred> _deferred;
+    std::map<const Component*, JsonLocation> _componentAt;  // where each component was first read
     std::map<std::string, Json> _prefabs;
     std::vector<std::string> _prefabStack;
     GameObject* _owner = nullptr;

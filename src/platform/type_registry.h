@@ -69,6 +69,9 @@ struct FieldInfo {
     // back (the content validator) without friend access. See FieldValue below.
     std::function<const void*(const void* instance)> address;
     std::type_index valueType = typeid(void);
+    // Set for a reference the component cannot work without (TypeBuilder::Required): what is
+    // missing ("is not set", "element 2 is not set"), or empty when the value is there.
+    std::function<std::string(const void* instance)> missing;
 };
 
 struct MethodInfo {
@@ -85,6 +88,7 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;  // null for plain data classes
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    std::vector<std::type_index> siblings;  // components that must sit on the same object
 
     const FieldInfo* FindField(std::string_view n) const;
     const MethodInfo* FindMethod(std::string_view n) const;
@@ -235,6 +239,18 @@ void ReadValue(T& out, const Json& j, LoadContext& ctx, const JsonLocation& at) 
 
 // --- describing a type ------------------------------------------------------------------------
 
+// What is missing of a required reference: the reference itself, or an entry of a list.
+template <class P>
+std::string MissingReference(P* const& p) {
+    return p ? std::string() : std::string("is not set");
+}
+template <class P>
+std::string MissingReference(const std::vector<P*>& list) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!list[i]) return "element " + std::to_string(i) + " is not set";
+    return {};
+}
+
 template <class T>
 class TypeBuilder {
 public:
@@ -250,6 +266,26 @@ public:
                                     return &(static_cast<const T*>(instance)->*member);
                                 },
                                 typeid(F)});
+        return *this;
+    }
+
+    // A reference (or a list of references) the component cannot work without: the scene
+    // loader refuses a scene that leaves it out, naming the object and the field, so that the
+    // game never meets the gap in play.
+    template <class F>
+    TypeBuilder& Required(const char* name, F T::*member) {
+        Field(name, member);
+        _info.fields.back().missing = [member](const void* instance) {
+            return MissingReference(static_cast<const T*>(instance)->*member);
+        };
+        return *this;
+    }
+
+    // A component that must sit on the same object; checked at load like Required.
+    template <class C>
+    TypeBuilder& RequireSibling() {
+        static_assert(std::is_base_of_v<Component, C>, "a sibling is a component");
+        _info.siblings.emplace_back(typeid(C));
         return *this;
     }
 

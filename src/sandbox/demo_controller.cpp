@@ -16,7 +16,7 @@ namespace pourpaw {
 ENGINE_REGISTER_COMPONENT(DemoController)
 
 void DemoController::Describe(engine::TypeBuilder<DemoController>& t) {
-    t.Field("_floorObject", &DemoController::_floorObject)
+    t.Required("_floorObject", &DemoController::_floorObject)
         .Field("_swipeGuideList", &DemoController::_swipeGuideList)
         .Field("_fluidScript", &DemoController::_fluidScript)
         .Field("_textSize", &DemoController::_textSize)

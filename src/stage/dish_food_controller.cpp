@@ -11,7 +11,7 @@ using namespace engine;
 ENGINE_REGISTER_COMPONENT(DishFoodController)
 
 void DishFoodController::Describe(TypeBuilder<DishFoodController>& t) {
-    t.Field("_dishPatternList", &DishFoodController::_dishPatternList);
+    t.Required("_dishPatternList", &DishFoodController::_dishPatternList);
 }
 
 void DishFoodController::SelectStageDishFood(int stage) {

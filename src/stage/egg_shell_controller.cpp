@@ -12,9 +12,9 @@ using namespace engine;
 ENGINE_REGISTER_COMPONENT(EggShellController)
 
 void EggShellController::Describe(TypeBuilder<EggShellController>& t) {
-    t.Field("_eggShellBase", &EggShellController::_eggShellBase)
-        .Field("_eggShellLeft", &EggShellController::_eggShellLeft)
-        .Field("_eggShellRight", &EggShellController::_eggShellRight);
+    t.Required("_eggShellBase", &EggShellController::_eggShellBase)
+        .Required("_eggShellLeft", &EggShellController::_eggShellLeft)
+        .Required("_eggShellRight", &EggShellController::_eggShellRight);
 }
 
 void EggShellController::OnCreate() {

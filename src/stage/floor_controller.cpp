@@ -26,8 +26,8 @@ using namespace engine;
 ENGINE_REGISTER_COMPONENT(FloorController)
 
 void FloorController::Describe(TypeBuilder<FloorController>& t) {
-    t.Field("_StageList", &FloorController::_StageList)
-        .Field("_swipeGuideList", &FloorController::_swipeGuideList)
+    t.Required("_StageList", &FloorController::_StageList)
+        .Required("_swipeGuideList", &FloorController::_swipeGuideList)
         .Field("_textGyro01", &FloorController::_textGyro01)
         .Field("_textGyro02", &FloorController::_textGyro02)
         .Field("_swipeGuide", &FloorController::_swipeGuide)

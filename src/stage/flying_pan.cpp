@@ -15,7 +15,7 @@ using namespace engine;
 ENGINE_REGISTER_COMPONENT(FlyingPan)
 
 void FlyingPan::Describe(TypeBuilder<FlyingPan>& t) {
-    t.Field("_gcScript", &FlyingPan::_gcScript)
+    t.Required("_gcScript", &FlyingPan::_gcScript)
         .Field("_rollRadius", &FlyingPan::_rollRadius)
         .Field("_rollSpeed", &FlyingPan::_rollSpeed);
 }

@@ -14,7 +14,7 @@ namespace pourpaw {
 ENGINE_REGISTER_COMPONENT(SplashController)
 
 void SplashController::Describe(engine::TypeBuilder<SplashController>& t) {
-    t.Field("_Logo", &SplashController::_Logo)
+    t.Required("_Logo", &SplashController::_Logo)
         .Field("_FBManager", &SplashController::_FBManager)
         .Method("CallbackAtTracking", &SplashController::CallbackAtTracking);
 }

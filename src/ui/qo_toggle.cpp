@@ -12,8 +12,8 @@ using namespace engine;
 ENGINE_REGISTER_COMPONENT(QoToggle)
 
 void QoToggle::Describe(TypeBuilder<QoToggle>& t) {
-    t.Field("buttonOn", &QoToggle::buttonOn)
-        .Field("buttonOff", &QoToggle::buttonOff)
+    t.Required("buttonOn", &QoToggle::buttonOn)
+        .Required("buttonOff", &QoToggle::buttonOff)
         .Field("isOn", &QoToggle::isOn)
         .Field("onToggleOn", &QoToggle::onToggleOn)
         .Field("onToggleOff", &QoToggle::onToggleOff);

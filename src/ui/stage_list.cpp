@@ -20,13 +20,13 @@ using namespace engine;
 ENGINE_REGISTER_COMPONENT(StageList)
 
 void StageList::Describe(TypeBuilder<StageList>& t) {
-    t.Field("cellTemplate", &StageList::cellTemplate)
+    t.Required("cellTemplate", &StageList::cellTemplate)
         .Field("columns", &StageList::columns)
         .Field("cellStep", &StageList::cellStep)
         .Field("firstCell", &StageList::firstCell)
         .Field("openColor", &StageList::openColor)
         .Field("lockedColor", &StageList::lockedColor)
-        .Field("_floorScript", &StageList::_floorScript)
+        .Required("_floorScript", &StageList::_floorScript)
         .Field("_menuScript", &StageList::_menuScript);
 }
 

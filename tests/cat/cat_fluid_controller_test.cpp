@@ -418,10 +418,13 @@ TEST(CatFluidControllerSceneTest, MissingReferencesAreNamed) {
     TestWorld w;
     std::string json = test::CatSceneJson();
     json.replace(json.find(R"("_solver": "/Solver", )"), std::string(R"("_solver": "/Solver", )").size(), "");
-    w.LoadText(json);
-    bool named = false;
-    for (const std::string& e : w.log().Errors()) named = named || e.find("_solver is not set") != std::string::npos;
-    EXPECT_TRUE(named);
+    try {
+        w.LoadText(json);
+        ADD_FAILURE() << "a cat without its solver was loaded";
+    } catch (const engine::SceneLoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("CatFluidController on '/Main': _solver is not set"), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(CatFluidControllerSceneTest, AnActorThatNeverLoadedIsNotFollowed) {

@@ -37,8 +37,12 @@ constexpr const char* kValidGame = R"({
           "fryingPanMessage": "/UI/Pan", "OopesMessage": "/UI/Oops", "buttonNext": "/UI/Next",
           "buttonRetry": "/UI/Retry", "finishMessage": "/UI/Finish",
           "resultList": ["/UI/Star0", "/UI/Star1", "/UI/Star2"] },
-        "TouchController": {}, "FloorController": { "_StageList": ["/Stage1", "/Stage2"] },
-        "CatFluidController": { "_actor": "/Cat" }, "CameraController": {}, "EggShellController": {},
+        "TouchController": { "_floorScript": "/Main" }, "FloorController": { "_StageList": ["/Stage1", "/Stage2"] },
+        "CatPartsUvChanger": {},
+        "CatFluidController": { "_solver": "/Cat", "_actor": "/Cat/Body", "_catPartsBase": "/Parts",
+                                "_catParts": "/Parts/Head", "_catTail": "/Parts/Tail" },
+        "CameraController": { "_mainCamera": "/Camera" },
+        "EggShellController": { "_eggShellBase": "/Egg", "_eggShellLeft": "/Egg/Left", "_eggShellRight": "/Egg/Right" },
         "DishFoodController": { "_dishPatternList": ["/Dish1", "/Dish2"] }, "CollisionController": {} } },
     { "name": "Stage1", "children": [
       { "name": "Floor1", "tag": "Floor", "position": [0, 10, 0], "children": [
@@ -73,8 +77,12 @@ constexpr const char* kValidGame = R"({
       { "name": "Cheese", "components": { "DishFood": { "_foodType": 3 } } } ] },
     { "name": "Dish2", "children": [ { "name": "Tomato", "components": { "DishFood": { "_foodType": 4 } } } ] },
     { "name": "FallPos1", "position": [0, -20, 0] },
-    { "name": "Cat", "components": { "FluidActor": { "blobShape": "sphere", "blobSize": [0.6, 0.6, 0.6] } } },
-    { "name": "Pan", "components": { "FlyingPan": {} } },
+    { "name": "Pan", "components": { "FlyingPan": { "_gcScript": "/Main" } } },
+    { "name": "Cat", "components": { "FluidSolver": {} }, "children": [
+      { "name": "Body", "components": { "FluidActor": { "blobShape": "sphere", "blobSize": [0.6, 0.6, 0.6] } } } ] },
+    { "name": "Parts", "children": [ { "name": "Head" }, { "name": "Tail" } ] },
+    { "name": "Camera", "components": { "Camera": {} } },
+    { "name": "Egg", "children": [ { "name": "Left" }, { "name": "Right" } ] },
     { "name": "UI", "children": [
       { "name": "Title" }, { "name": "Game" }, { "name": "Finish" }, { "name": "Breakfast" }, { "name": "Day" },
       { "name": "DayNum", "components": { "Image": {} } },
@@ -86,8 +94,15 @@ constexpr const char* kValidGame = R"({
   ]
 })";
 
+// What the check finds in a scene; a reference the loader itself refuses (a component's required
+// field) is the one error then.
 ContentValidator::Findings Inspected(const std::string& json, const std::string& scene = "GameScene") {
-    LoadedScene loaded = LoadSceneText(json, scene, fs::path(POURPAW_ASSET_DIR) / "scenes");
+    LoadedScene loaded;
+    try {
+        loaded = LoadSceneText(json, scene, fs::path(POURPAW_ASSET_DIR) / "scenes");
+    } catch (const SceneLoadError& e) {
+        return {{e.what()}, {}};
+    }
     std::vector<GameObject*> roots;
     for (auto& go : loaded.objects)
         if (!go->transform()->parent()) roots.push_back(go.get());
@@ -214,10 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({ "name": "Goal", "tag": "AddCube", "components": { "Obstacle": { "type": 0 } } })",
                    "GameScene: /Stage1: stage 1 has no goal"},
         BrokenCase{"no pan", R"("_panScript": "/Pan")", R"("_panScript": null)",
-                   "GameScene: /Main: GameController._panScript is not set (the frying pan)"},
+                   "GameScene: /objects/0/components/GameController: GameController on '/Main': _panScript is not set "
+                   "(the component cannot work without it)"},
         BrokenCase{"fall position not set", R"("_fallPositionList": ["/FallPos1"])",
                    R"("_fallPositionList": [null])",
-                   "GameScene: /Main: GameController._fallPositionList element 0 is not set"},
+                   "GameScene: /objects/0/components/GameController: GameController on '/Main': _fallPositionList "
+                   "element 0 is not set (the component cannot work without it)"},
         BrokenCase{"hub without its dispatcher", R"(, "CollisionController": {} } },)", R"( } },)",
                    "GameScene: /Main: GameController needs a CollisionController on the same object"},
         BrokenCase{
@@ -246,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
             "GameScene: /Main: UIController.spriteNumber holds 2 number sprites; the title of stage 2 needs "
             "element 2"},
         BrokenCase{"a message not set", R"("OopesMessage": "/UI/Oops", )", R"()",
-                   "GameScene: /Main: UIController.OopesMessage is not set"},
+                   "GameScene: /objects/0/components/UIController: UIController on '/Main': OopesMessage is not set "
+                   "(the component cannot work without it)"},
         BrokenCase{"a gate a full-size cat passes", R"("opening": 0.65,)", R"("opening": 0.9,)",
                    "GameScene: /Stage1/Floor2/Gate: a shrink gate's opening 0.90 lets the cat through at full size "
                    "(at most 0.66: 0.55 of its 1.20 width)"},

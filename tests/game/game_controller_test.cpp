@@ -459,12 +459,15 @@ TEST_F(GameControllerTest, GyroControls) {
 
 TEST_F(GameControllerTest, MissingSiblingIsNamed) {
     TestWorld bare;
-    bare.LoadText(R"({"objects": [{"name": "Hub", "components": {"GameController": {}}}]})");
-    bare.Step();
-    bool named = false;
-    for (const std::string& e : bare.log().Errors())
-        named = named || e.find("GameController on 'Hub' needs a UIController") != std::string::npos;
-    EXPECT_TRUE(named);
+    try {
+        bare.LoadText(R"({"objects": [
+          {"name": "Hub", "components": {"GameController": {"_panScript": "/Pan"}}},
+          {"name": "Pan", "components": {"FlyingPan": {"_gcScript": "/Hub"}}}]})");
+        ADD_FAILURE() << "a game controller without its siblings was loaded";
+    } catch (const SceneLoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("GameController on '/Hub' needs a UIController"), std::string::npos)
+            << e.what();
+    }
 }
 
 // --- a restart ends the replaced attempt's sequences ------------------------------------------

@@ -45,18 +45,18 @@ TEST_F(EggShellControllerTest, OpensRisesAndHidesAfterTwoPointThreeSeconds) {
     EXPECT_FLOAT_EQ(base->localPosition().y, 17);
 }
 
-TEST(EggShellControllerContentTest, AMissingPartIsAClearErrorAtEveryCall) {
-    TestWorld w;  // _eggShellLeft is not set: OnCreate reports it, and the calls raise, not crash
-    w.LoadText(R"({"objects": [
-      { "name": "Main", "components": { "EggShellController": { "_eggShellBase": "/Egg", "_eggShellRight": "/Egg/Right" } } },
-      { "name": "Egg", "children": [ { "name": "Left" }, { "name": "Right" } ] } ]})");
-    w.Step();
-    ASSERT_EQ(w.log().Errors().size(), 1u);
-    EXPECT_NE(w.log().Errors()[0].find("_eggShellLeft is not set"), std::string::npos) << w.log().Errors()[0];
-    auto* egg = w.Get<EggShellController>("/Main");
-    EXPECT_THROW(egg->SetInitPos({0, 0, 0}), std::logic_error);
-    EXPECT_THROW(egg->StartCrackEgg(), std::logic_error);
-    EXPECT_THROW(egg->MoveToEggUpper(), std::logic_error);
+TEST(EggShellControllerContentTest, AMissingPartIsAClearErrorAtLoad) {
+    TestWorld w;  // _eggShellLeft is not set: the scene is refused before the egg could use it
+    try {
+        w.LoadText(R"({"objects": [
+          { "name": "Main", "components": { "EggShellController": { "_eggShellBase": "/Egg", "_eggShellRight": "/Egg/Right" } } },
+          { "name": "Egg", "children": [ { "name": "Left" }, { "name": "Right" } ] } ]})");
+        ADD_FAILURE() << "an egg without its left shell was loaded";
+    } catch (const engine::SceneLoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("EggShellController on '/Main': _eggShellLeft is not set"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_F(EggShellControllerTest, RiseGoesToSeventeenEvenFromAbove) {
