@@ -69,7 +69,8 @@ void FluidSolver::OnEnable() {
         if (!ok)
             throw std::invalid_argument(std::string("FluidSolver on '") + gameObject()->name + "': " + what);
     };
-    require(std::isfinite(particleSpacing) && particleSpacing > 0, "particleSpacing must be > 0");
+    // Beyond these the kernel's ninth power of the radius leaves float range and the step divides by zero.
+    require(particleSpacing >= 0.001f && particleSpacing <= 100, "particleSpacing must be 0.001 … 100");
     require(std::isfinite(smoothingRatio) && smoothingRatio > 1 && smoothingRatio <= 4,
             "smoothingRatio must be in (1, 4]");
     require(substeps >= 1 && substeps <= 64, "substeps must be 1 … 64");

@@ -89,7 +89,7 @@ inline std::size_t ScanRun(const float* sx, const float* sy, const float* sz, co
 inline std::int32_t CellCoord(float v, float inv) {
     // Clamp so far-away or broken coordinates cannot overflow the integer conversion.
     float c = std::floor(v * inv);
-    c = std::clamp(c, -1.0e9f, 1.0e9f);
+    c = std::isnan(c) ? 0.0f : std::clamp(c, -1.0e9f, 1.0e9f);
     return static_cast<std::int32_t>(c);
 }
 }  // namespace

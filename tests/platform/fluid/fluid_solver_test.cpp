@@ -457,6 +457,16 @@ TEST(FluidSolver, BadSettingsAreReportedNotSimulated) {
         EXPECT_EQ(log.Errors().size(), 1u) << "reported once, not every step";
     }
     {
+        // A spacing this wide overflowed the kernel to zero density and NaN positions.
+        FluidWorld w({0, 1, 0}, 1.0f, 0.6f, 13095.0f);
+        LogCapture log;
+        w.Start();
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("particleSpacing must be 0.001 … 100"), std::string::npos) << log.Errors()[0];
+        w.Run(3);
+        EXPECT_TRUE(w.AllFinite());
+    }
+    {
         FluidWorld w({0, 1, 0}, 1.0f, 0.3f);
         w.Start();
         w.solverObject->transform()->SetLocalScale({0, 0, 0});
