@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/services/file_io.h"
 #include "save/data_compressor.h"
 
 namespace pourpaw {
@@ -287,6 +288,8 @@ ReplayFile ReplayFile::DecodeText(const std::string& text) {
             a.outcome = std::string(w[3]);
             a.stars = static_cast<int>(lr.Int(w[4], 0, 1000, "stars"));
             a.seconds = lr.Float(w[5], "seconds");
+            // No attempt outlasts the longest replay; a larger figure would not even print back whole.
+            if (a.seconds < 0 || a.seconds > MAX_ATTEMPT_SECONDS) lr.Fail("attempt seconds out of range");
             r.attempt = a;
         } else if (w[0] == "frames" && w.size() == 2) {
             r.frames = lr.Int(w[1], 0, MAX_FRAMES, "frame count");
@@ -422,9 +425,15 @@ void ReplayFile::Save(const std::string& path) const {
 }
 
 ReplayFile ReplayFile::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ReplayError("replay " + path + ": cannot open the file");
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Never waits on a FIFO or a device, and refuses a folder or an oversized file by name.
+    std::optional<Bytes> read;
+    try {
+        read = engine::ReadWholeFile(path, MAX_FILE_BYTES);
+    } catch (const engine::FileError& e) {
+        throw ReplayError(std::string("replay: ") + e.what());
+    }
+    if (!read) throw ReplayError("replay " + path + ": there is no such file");
+    const Bytes& bytes = *read;
     try {
         return Decode(bytes);
     } catch (const ReplayError& e) {

@@ -64,6 +64,8 @@ struct ReplayFile {
     static constexpr int TICKS_PER_SECOND = 4800;  // 1/60, 1/30, 1/50 s … are whole ticks
     static constexpr int MAX_TOUCHES = 10;
     static constexpr long long MAX_FRAMES = 60LL * 60 * 60 * 6;  // six hours at 60 fps
+    static constexpr double MAX_ATTEMPT_SECONDS = MAX_FRAMES * 10.0;  // every frame at its longest, 10 s
+    static constexpr std::size_t MAX_FILE_BYTES = 64u << 20;  // what the decompressor will expand to, too
 
     std::uint64_t seed = 1;
     std::string scene;

@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -56,6 +58,13 @@ TEST(ProgramTest, HeadlessDemoRunsAndLogsAndBadInputFailsWithAReason) {
     EXPECT_NE(out.find("at most 250 characters"), std::string::npos) << out;
     EXPECT_EQ(RunPourpaw("--headless --seconds 1 --data-dir ''", out), 2) << out;
     EXPECT_NE(out.find("--data-dir needs a path"), std::string::npos) << out;
+    // A FIFO given as the replay is refused at once (it used to wait for a writer for ever).
+    const std::string fifo = testing::TempDir() + "pourpaw_replay_fifo_" + std::to_string(::getpid());
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(RunPourpaw("--headless --replay " + fifo, out), 2) << out;
+    EXPECT_NE(out.find("'" + fifo + "' failed: it is a FIFO"), std::string::npos) << out;
+    ::unlink(fifo.c_str());
     EXPECT_EQ(RunPourpaw("--help", out), 0);
     EXPECT_NE(out.find("--headless"), std::string::npos);
 }

@@ -98,7 +98,7 @@ TEST_F(ReplayRunShort, ADamagedOrForeignReplayIsRefusedWithTheReason) {
     EXPECT_NE(out.find("pourpaw: replay " + foreign.string() + ": not a Pourpaw replay"), std::string::npos) << out;
     EXPECT_NE(out.find("(exit status 2)"), std::string::npos) << out;
     out = Replay(dir / "missing.replay");
-    EXPECT_NE(out.find("cannot open the file"), std::string::npos) << out;
+    EXPECT_NE(out.find("missing.replay: there is no such file"), std::string::npos) << out;
     EXPECT_NE(test::RunPourpaw("--headless --autoplay --replay x").find("drop --autoplay"), std::string::npos);
 }
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "save/data_compressor.h"
+#include "save/save_test_support.h"
 
 namespace pourpaw {
 namespace {
@@ -101,6 +106,12 @@ TEST(ReplayFileTest, RefusesForeignDamagedAndMalformedFilesWithTheReason) {
         {"fewer touches than counted", Gzip(head + first + "1 t2 0,0,1,1,0,0\n"), "line 7: fewer touches"},
         {"a NaN gravity", Gzip(head + first + "1 gnan,0,1\n"), "line 7: bad gravity 'nan'"},
         {"a change past the end", Gzip(head + first + "10 t0\n"), "beyond the last frame"},
+        {"an attempt longer than any replay",
+         Gzip("pourpaw-replay 1\nseed 1\nscene GameScene\nattempt 1 0 cleared 4 7.7e34\nframes 10\n" + first),
+         "line 4: attempt seconds out of range"},
+        {"an attempt of negative time",
+         Gzip("pourpaw-replay 1\nseed 1\nscene GameScene\nattempt 1 0 fell 0 -2\nframes 10\n" + first),
+         "line 4: attempt seconds out of range"},
         {"first change not at 0", Gzip(head + "2 d80 s450,800\n"), "the first change must be at frame 0"},
         {"no screen size", Gzip(head + "0 d80\n"), "lacks the screen size"},
         {"frames but no input", Gzip(head), "no input for 10 frames"},
@@ -118,6 +129,43 @@ TEST(ReplayFileTest, RefusesForeignDamagedAndMalformedFilesWithTheReason) {
     // A file of the first version (no keys, no focus) still reads; blank lines (spaces only,
     // too) between the frames are allowed.
     EXPECT_EQ(ReplayFile::Decode(Gzip(head + first + "  \n\n3 t0\n")).changes.size(), 2u);
+}
+
+// A replay is read like a save: a FIFO or a device never makes the program wait, and a folder, a
+// huge file or a missing one is refused with the path and the reason.
+TEST(ReplayFileTest, LoadRefusesWhatIsNotAReplayFileNamingThePathAndTheReason) {
+    test::ScratchDir dir;
+    const std::string replay = (dir.path() / "run.replay").string();
+    struct Case {
+        const char* what;
+        std::string path;
+        std::function<void()> plant;
+        const char* reason;
+    } cases[] = {
+        {"a FIFO", replay, [&] { ASSERT_EQ(::mkfifo(replay.c_str(), 0600), 0); }, "it is a FIFO, not a regular file"},
+        {"a device", "/dev/zero", [] {}, "it is a device, not a regular file"},
+        {"a folder", replay, [&] { std::filesystem::create_directory(replay); }, "Is a directory"},
+        {"an oversized file", replay,
+         [&] {
+             test::WriteBytes(replay, "");
+             std::filesystem::resize_file(replay, ReplayFile::MAX_FILE_BYTES + 1);
+         },
+         "it is larger than 67108864 bytes"},
+        {"nothing there", replay, [] {}, "there is no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(replay);
+        c.plant();
+        try {
+            ReplayFile::Load(c.path);
+            ADD_FAILURE() << "loaded";
+        } catch (const ReplayError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.path), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
+    }
 }
 
 TEST(ReplayFileTest, BetterAttemptsClearThenHaveMoreStarsThenAreFaster) {
