@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -111,6 +113,44 @@ TEST(ProgressManager, ANewerGamesFileIsRefusedAndNeverOverwritten) {
     }
     EXPECT_EQ(test::ReadText(FileIn(dir)), newer);
     EXPECT_FALSE(std::filesystem::exists(FileIn(dir).string() + ".damaged"));
+}
+
+TEST(ProgressManager, AFileThatCannotBeReadIsReportedOnceAndNeverOverwritten) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> plant;
+        const char* reason;
+    } cases[] = {
+        {"a folder in its place", [](const auto& file) { std::filesystem::create_directories(file); }, "Is a directory"},
+        {"over the size cap",
+         [](const auto& file) {
+             test::WriteBytes(file, "");
+             std::filesystem::resize_file(file, DataReaderWriter::MAX_FILE_SIZE + 1);
+         },
+         "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        c.plant(FileIn(dir));
+        {
+            GameRun run(dir.path());
+            ASSERT_EQ(run.log.Errors().size(), 1u);
+            EXPECT_NE(run.log.Errors()[0].find("cannot be read"), std::string::npos) << run.log.Errors()[0];
+            EXPECT_NE(run.log.Errors()[0].find(c.reason), std::string::npos) << run.log.Errors()[0];
+            EXPECT_FALSE(run.progress->keepsFile());
+            run.progress->RecordResult(1, 4, 3);  // kept for this run
+            EXPECT_EQ(run.progress->data().BestStars(1), 4);
+            EXPECT_FALSE(run.progress->Save());
+            run.engine.Frame(1.0f / 60);
+            EXPECT_EQ(run.log.Errors().size(), 1u) << "reported once";
+        }
+        EXPECT_FALSE(std::filesystem::exists(FileIn(dir).string() + ".damaged"));
+        if (std::filesystem::is_regular_file(FileIn(dir)))
+            EXPECT_EQ(std::filesystem::file_size(FileIn(dir)), DataReaderWriter::MAX_FILE_SIZE + 1);
+        else
+            EXPECT_TRUE(std::filesystem::is_directory(FileIn(dir)));
+    }
 }
 
 TEST(ProgressManager, WithoutAStoreProgressIsKeptInMemoryOnly) {
