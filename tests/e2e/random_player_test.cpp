@@ -5,6 +5,8 @@
 //
 // A failing seed prints the seed, the broken rules and the press log. To replay one seed:
 //   POURPAW_RANDOM_SEED=17 ./build/release/tests/pourpaw_tests --gtest_filter='RandomPlayer.*'
+// and one of the long run (on its own stage, with its longer time to clear):
+//   POURPAW_RANDOM_SEED=1155 ./build/release/tests/pourpaw_tests --gtest_filter='Shards/RandomPlayerLong.*/0'
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "autoplay/flow_invariants.h"
+#include "e2e/game_scene_stages.h"
 #include "e2e/play_world.h"
 
 namespace pourpaw {
@@ -35,6 +38,7 @@ struct RunConfig {
     float randomSeconds;
     double clearWithin;  // game seconds after the random phase
     float particleSpacing;  // 0: the game's cat
+    bool everyStage = false;  // seed s starts on stage 1 + s % stages (as the stages list starts it), else stage 1
 };
 
 SeedRun PlaySeed(std::uint64_t seed, const RunConfig& config) {
@@ -43,6 +47,10 @@ SeedRun PlaySeed(std::uint64_t seed, const RunConfig& config) {
     AutoPlayer* player = w.player();
     player->randomSeconds = config.randomSeconds;
     player->randomSeed = static_cast<int>(seed);
+    if (config.everyStage) {
+        static const int stages = test::GameSceneStageCount();
+        GameController::RequestStartStage(1 + static_cast<int>(seed % static_cast<std::uint64_t>(stages)));
+    }
     w.Load("GameScene");
     SeedRun run;
     size_t logSeen = 0;
@@ -127,15 +135,18 @@ TEST(RandomPlayerOwnCatLong, OneSeedKeepsTheFlow) {
 }
 
 // At least 200 seeds of at least three minutes each on average: 155 s of random play, then
-// the stage cleared. Eight shards, run as tests of their own and so in parallel, keep it
-// within two minutes on two cores.
+// the stage cleared. Each seed starts on a stage of its own (seed modulo the number of stages),
+// so that every stage of the list is played at random. The coarse cat shrunk crawls, and a
+// later stage after a reset and a retry can take it more than seven minutes (with 420 s six
+// seeds on stages 12 and 15 ran out), hence ten minutes to clear. Eight shards, run as tests
+// of their own and so in parallel, keep it within a few minutes on two cores.
 class RandomPlayerLong : public ::testing::TestWithParam<int> {};
 
 constexpr int kShards = 8, kSeedsPerShard = 25;
 
 TEST_P(RandomPlayerLong, TwoHundredSeedsKeepTheFlow) {
     ExpectSeedsHold(Seeds(1000 + static_cast<std::uint64_t>(GetParam()) * kSeedsPerShard, kSeedsPerShard),
-                    {155, 240, kCoarseCat});
+                    {155, 600, kCoarseCat, true});
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, RandomPlayerLong, ::testing::Range(0, kShards));
