@@ -532,11 +532,22 @@ void FluidSolver::FindCandidates(float reach) {
 }
 
 namespace {
+// The tensile term of a pair from its kernel weight: −k (W / W(Δq))⁴.
+inline float TensileTerm(float w, float negK, float invWq) {
+    float q = w * invWq;
+    q = q * q;
+    return negK * q * q;
+}
+
+struct TensileConstants {
+    float negK, invWq;  // −k and 1 / W(Δq)
+};
+
 // Kernel terms of one pair from its offset (dx, dy, dz): u = (∇W / ρ₀, W) — the constraint
-// gradient and the kernel weight — and its squared gradient. Pairs that drifted past h (or
+// gradient and the kernel weight —, its squared gradient and its tensile term. Pairs that drifted past h (or
 // sit on top of each other) get zeros: t is 0 there.
-inline void PairKernel(float dx, float dy, float dz, float h, float h2, float poly6, float spikyRest, float* u,
-                       float* g2) {
+inline void PairKernel(float dx, float dy, float dz, float h, float h2, float poly6, float spikyRest,
+                       const TensileConstants& tc, float* u, float* g2, float* tensile) {
     float r2 = dx * dx + dy * dy + dz * dz;
     bool inside = (r2 < h2) & (r2 > 1e-18f);
     float d = inside ? h2 - r2 : 0.0f;
@@ -547,13 +558,7 @@ inline void PairKernel(float dx, float dy, float dz, float h, float h2, float po
     float gx = dx * s, gy = dy * s, gz = dz * s;
     u[0] = gx, u[1] = gy, u[2] = gz, u[3] = wv;
     *g2 = gx * gx + gy * gy + gz * gz;
-}
-
-// The tensile term of a pair from its kernel weight: −k (W / W(Δq))⁴.
-inline float TensileTerm(float w, float negK, float invWq) {
-    float q = w * invWq;
-    q = q * q;
-    return negK * q * q;
+    *tensile = TensileTerm(wv, tc.negK, tc.invWq);
 }
 
 // The kernel terms of all pairs (pair e joins points pi[e] and nb[e]; pos holds x, y, z, 0
@@ -562,12 +567,13 @@ inline float TensileTerm(float w, float negK, float invWq) {
 // (sqrt and division included), so the results are bit for bit those of the scalar form.
 void PairKernels(const float* __restrict pos, const std::uint32_t* __restrict pi,
                  const std::uint32_t* __restrict nb, std::size_t pairs, float h, float poly6, float spikyRest,
-                 float* __restrict pu, float* __restrict pg2) {
+                 TensileConstants tc, float* __restrict pu, float* __restrict pg2, float* __restrict pt) {
     const float h2 = h * h;
     std::size_t e = 0;
 #if defined(__SSE2__)
     const __m128 vh = _mm_set1_ps(h), vh2 = _mm_set1_ps(h2), vtiny = _mm_set1_ps(1e-18f),
-                 vpoly = _mm_set1_ps(poly6), vspiky = _mm_set1_ps(spikyRest);
+                 vpoly = _mm_set1_ps(poly6), vspiky = _mm_set1_ps(spikyRest), vnegK = _mm_set1_ps(tc.negK),
+                 vinvWq = _mm_set1_ps(tc.invWq);
     for (; e + 4 <= pairs; e += 4) {
         // Four offsets, one per row, turned into one row per axis.
         __m128 dx = _mm_sub_ps(_mm_loadu_ps(pos + 4 * pi[e]), _mm_loadu_ps(pos + 4 * nb[e]));
@@ -585,6 +591,9 @@ void PairKernels(const float* __restrict pos, const std::uint32_t* __restrict pi
         __m128 gx = _mm_mul_ps(dx, s), gy = _mm_mul_ps(dy, s), gz = _mm_mul_ps(dz, s);
         _mm_storeu_ps(pg2 + e,
                       _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)), _mm_mul_ps(gz, gz)));
+        __m128 q = _mm_mul_ps(w, vinvWq);
+        q = _mm_mul_ps(q, q);
+        _mm_storeu_ps(pt + e, _mm_mul_ps(_mm_mul_ps(vnegK, q), q));
         _MM_TRANSPOSE4_PS(gx, gy, gz, w);  // back to one (gradient, weight) per pair
         _mm_storeu_ps(pu + 4 * e, gx);
         _mm_storeu_ps(pu + 4 * e + 4, gy);
@@ -595,7 +604,8 @@ void PairKernels(const float* __restrict pos, const std::uint32_t* __restrict pi
     for (; e < pairs; ++e) {
         const float* a = pos + 4 * pi[e];
         const float* b = pos + 4 * nb[e];
-        PairKernel(a[0] - b[0], a[1] - b[1], a[2] - b[2], h, h2, poly6, spikyRest, pu + 4 * e, pg2 + e);
+        PairKernel(a[0] - b[0], a[1] - b[1], a[2] - b[2], h, h2, poly6, spikyRest, tc, pu + 4 * e, pg2 + e,
+                   pt + e);
     }
 }
 
@@ -616,11 +626,13 @@ void PairKernels(const float* __restrict pos, const std::uint32_t* __restrict pi
 // same bits. The rest goes to the four-wide form.
 __attribute__((target("avx2"))) void PairKernelsAvx2(const float* __restrict pos, const std::uint32_t* __restrict pi,
                                                      const std::uint32_t* __restrict nb, std::size_t pairs, float h,
-                                                     float poly6, float spikyRest, float* __restrict pu,
-                                                     float* __restrict pg2) {
+                                                     float poly6, float spikyRest, TensileConstants tc,
+                                                     float* __restrict pu, float* __restrict pg2,
+                                                     float* __restrict pt) {
     const float h2 = h * h;
     const __m256 vh = _mm256_set1_ps(h), vh2 = _mm256_set1_ps(h2), vtiny = _mm256_set1_ps(1e-18f),
-                 vpoly = _mm256_set1_ps(poly6), vspiky = _mm256_set1_ps(spikyRest);
+                 vpoly = _mm256_set1_ps(poly6), vspiky = _mm256_set1_ps(spikyRest),
+                 vnegK = _mm256_set1_ps(tc.negK), vinvWq = _mm256_set1_ps(tc.invWq);
     std::size_t e = 0;
     for (; e + 8 <= pairs; e += 8) {
         // Pair a's offset in the low half, pair b's in the high one.
@@ -640,13 +652,16 @@ __attribute__((target("avx2"))) void PairKernelsAvx2(const float* __restrict pos
         __m256 gx = _mm256_mul_ps(dx, s), gy = _mm256_mul_ps(dy, s), gz = _mm256_mul_ps(dz, s);
         _mm256_storeu_ps(pg2 + e, _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx, gx), _mm256_mul_ps(gy, gy)),
                                                 _mm256_mul_ps(gz, gz)));
+        __m256 q = _mm256_mul_ps(w, vinvWq);
+        q = _mm256_mul_ps(q, q);
+        _mm256_storeu_ps(pt + e, _mm256_mul_ps(_mm256_mul_ps(vnegK, q), q));
         POURPAW_TRANSPOSE4_HALVES(gx, gy, gz, w);  // pair e + k in gx…w's low half k, e + 4 + k in the high
         _mm256_storeu_ps(pu + 4 * e, _mm256_permute2f128_ps(gx, gy, 0x20));
         _mm256_storeu_ps(pu + 4 * e + 8, _mm256_permute2f128_ps(gz, w, 0x20));
         _mm256_storeu_ps(pu + 4 * e + 16, _mm256_permute2f128_ps(gx, gy, 0x31));
         _mm256_storeu_ps(pu + 4 * e + 24, _mm256_permute2f128_ps(gz, w, 0x31));
     }
-    PairKernels(pos, pi + e, nb + e, pairs - e, h, poly6, spikyRest, pu + 4 * e, pg2 + e);
+    PairKernels(pos, pi + e, nb + e, pairs - e, h, poly6, spikyRest, tc, pu + 4 * e, pg2 + e, pt + e);
 }
 #undef POURPAW_TRANSPOSE4_HALVES
 
@@ -684,6 +699,7 @@ void FluidSolver::IndexPairs() {
     if (_pairI.size() < pairs) _pairI.resize(pairs);
     if (_pairU.size() < 4 * pairs) _pairU.resize(4 * pairs);
     if (_pairGrad2.size() < pairs) _pairGrad2.resize(pairs);
+    if (_pairTensile.size() < pairs) _pairTensile.resize(pairs);
     const std::uint32_t* off = _grid.offsets();
     std::uint32_t* pi = _pairI.data();
     ForPoints([&](int, std::size_t begin, std::size_t end) {
@@ -692,28 +708,47 @@ void FluidSolver::IndexPairs() {
     });
 }
 
+namespace {
+// Which of a row's pairs a pass over it takes: outgoing, those to points at or past the
+// chunk's end; else the others and the row's own sum, `checked` only in a chunk's last layer
+// of cells (rows before it have every partner inside the chunk).
+template <bool Out, bool Checked>
+struct RowPart {
+    static constexpr bool out = Out;
+    // Whether the term of a pair to point j goes to j's sum in this pass.
+    static constexpr bool FarEnd(std::uint32_t j, std::uint32_t end) {
+        if constexpr (!Checked) return true;
+        return (j >= end) == Out;
+    }
+};
+using OwnRows = RowPart<false, false>;
+using OwnLastLayerRows = RowPart<false, true>;
+using OutgoingRows = RowPart<true, true>;
+}  // namespace
+
 template <class Row>
 void FluidSolver::SumOverPairs(Row&& row) {
-    // row(outgoing, i, end): row i's terms; with outgoing only those to points at or past
-    // `end`, else the rest and the row's own sum (see _sumBounds).
+    // row(part, i, end): row i's terms, as `part` says (see _sumBounds and RowPart).
     // Each loop works on its own copy of the row (its captured pointers), which the
     // compiler keeps in registers: no store through a pointer can change it.
     const std::size_t n = static_cast<std::size_t>(_n);
     if (_sumChunks <= 1) {
         auto r = row;
-        for (std::size_t i = 0; i < n; ++i) r(std::false_type{}, i, static_cast<std::uint32_t>(n));
+        for (std::size_t i = 0; i < n; ++i) r(OwnRows{}, i, static_cast<std::uint32_t>(n));
         return;
     }
     auto outgoing = [&](int c) {
         auto r = row;
-        for (std::size_t i = _sumLastLayer[c]; i < _sumBounds[c + 1]; ++i)
-            r(std::true_type{}, i, _sumBounds[c + 1]);
+        for (std::size_t i = _sumLastLayer[c]; i < _sumBounds[c + 1]; ++i) r(OutgoingRows{}, i, _sumBounds[c + 1]);
     };
     _pool->Run(_sumChunks - 1, outgoing);
     auto own = [&](int c) {
         auto r = row;
-        for (std::size_t i = _sumBounds[c]; i < _sumBounds[c + 1]; ++i)
-            r(std::false_type{}, i, _sumBounds[c + 1]);
+        const std::uint32_t end = _sumBounds[c + 1];
+        // The last chunk's rows have no partner past it.
+        const std::size_t last = c + 1 == _sumChunks ? end : _sumLastLayer[c];
+        for (std::size_t i = _sumBounds[c]; i < last; ++i) r(OwnRows{}, i, end);
+        for (std::size_t i = last; i < end; ++i) r(OwnLastLayerRows{}, i, end);
     };
     _pool->Run(_sumChunks, own);
 }
@@ -736,18 +771,20 @@ void FluidSolver::SolveDensity() {
     float* __restrict pu = _pairU.data();
     float* __restrict pg2 = _pairGrad2.data();
     // 1. Kernel terms per pair (the only gathers of positions).
+    float* __restrict pt = _pairTensile.data();
+    const TensileConstants tc{-artificialPressure, 1.0f / _wDeltaQ};
     [[maybe_unused]] const bool wide = WideKernel();
     ParallelRanges(
         *_pool, pairs, ChunkCount(*_pool, pairs, 8 * kPointGrain), [&](int, std::size_t begin, std::size_t end) {
 #if POURPAW_FLUID_AVX2
             if (wide) {
-                PairKernelsAvx2(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest,
-                                pu + 4 * begin, pg2 + begin);
+                PairKernelsAvx2(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest, tc,
+                                pu + 4 * begin, pg2 + begin, pt + begin);
                 return;
             }
 #endif
-            PairKernels(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest, pu + 4 * begin,
-                        pg2 + begin);
+            PairKernels(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest, tc,
+                        pu + 4 * begin, pg2 + begin, pt + begin);
         });
     // 2. Per point: constraint gradient sum and density (acc = Σ∇, ρ), and Σ|∇|², each pair
     // adding to both ends (its far end takes −∇).
@@ -761,15 +798,15 @@ void FluidSolver::SolveDensity() {
 #if defined(__SSE2__)
     const __m128 flip = _mm_castsi128_ps(_mm_set_epi32(
         0, static_cast<int>(0x80000000u), static_cast<int>(0x80000000u), static_cast<int>(0x80000000u)));
-    SumOverPairs([=](auto outgoing, std::size_t i, std::uint32_t end) {
-        constexpr bool out = decltype(outgoing)::value;
+    SumOverPairs([=](auto part, std::size_t i, std::uint32_t end) {
+        constexpr bool out = decltype(part)::out;
         __m128 ai = _mm_setzero_ps();
         float s2I = 0;
-        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
+        for (std::uint32_t e = off[i], last = off[i + 1]; e < last; ++e) {
             const std::uint32_t j = nb[e];
             __m128 u = _mm_loadu_ps(pu + 4 * e);
             if constexpr (!out) ai = _mm_add_ps(ai, u), s2I += pg2[e];
-            if ((j >= end) == out) {
+            if (part.FarEnd(j, end)) {
                 float* aj = acc + 4 * j;
                 _mm_storeu_ps(
                     aj, _mm_add_ps(_mm_loadu_ps(aj), _mm_xor_ps(u, flip)));  // a + (−b) is a − b exactly
@@ -782,14 +819,14 @@ void FluidSolver::SolveDensity() {
         }
     });
 #else
-    SumOverPairs([=](auto outgoing, std::size_t i, std::uint32_t end) {
-        constexpr bool out = decltype(outgoing)::value;
+    SumOverPairs([=](auto part, std::size_t i, std::uint32_t end) {
+        constexpr bool out = decltype(part)::out;
         float ai[4] = {0, 0, 0, 0}, s2I = 0;
-        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
+        for (std::uint32_t e = off[i], last = off[i + 1]; e < last; ++e) {
             const std::uint32_t j = nb[e];
             const float* u = pu + 4 * e;
             if constexpr (!out) ai[0] += u[0], ai[1] += u[1], ai[2] += u[2], ai[3] += u[3], s2I += pg2[e];
-            if ((j >= end) == out) {
+            if (part.FarEnd(j, end)) {
                 float* aj = acc + 4 * j;
                 aj[0] -= u[0], aj[1] -= u[1], aj[2] -= u[2], aj[3] += u[3];
                 sum2[j] += pg2[e];
@@ -816,18 +853,17 @@ void FluidSolver::SolveDensity() {
     });
     // 4. Position corrections from the stored pair terms and the tensile term, summed in acc
     // (its fourth lane unused).
-    const float negK = -artificialPressure, invWq = 1.0f / _wDeltaQ;
 #if defined(__SSE2__)
-    SumOverPairs([=](auto outgoing, std::size_t i, std::uint32_t end) {
-        constexpr bool out = decltype(outgoing)::value;
+    SumOverPairs([=](auto part, std::size_t i, std::uint32_t end) {
+        constexpr bool out = decltype(part)::out;
         const float li = lambda[i];
         __m128 ai = _mm_setzero_ps();
-        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
+        for (std::uint32_t e = off[i], last = off[i + 1]; e < last; ++e) {
             const std::uint32_t j = nb[e];
-            float f = li + lambda[j] + TensileTerm(pu[4 * e + 3], negK, invWq);
+            float f = li + lambda[j] + pt[e];
             __m128 d = _mm_mul_ps(_mm_loadu_ps(pu + 4 * e), _mm_set1_ps(f));
             if constexpr (!out) ai = _mm_add_ps(ai, d);
-            if ((j >= end) == out) {
+            if (part.FarEnd(j, end)) {
                 float* aj = acc + 4 * j;
                 _mm_storeu_ps(aj, _mm_sub_ps(_mm_loadu_ps(aj), d));
             }
@@ -835,17 +871,17 @@ void FluidSolver::SolveDensity() {
         if constexpr (!out) _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
     });
 #else
-    SumOverPairs([=](auto outgoing, std::size_t i, std::uint32_t end) {
-        constexpr bool out = decltype(outgoing)::value;
+    SumOverPairs([=](auto part, std::size_t i, std::uint32_t end) {
+        constexpr bool out = decltype(part)::out;
         const float li = lambda[i];
         float ax = 0, ay = 0, az = 0;
-        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
+        for (std::uint32_t e = off[i], last = off[i + 1]; e < last; ++e) {
             const std::uint32_t j = nb[e];
             const float* u = pu + 4 * e;
-            float f = li + lambda[j] + TensileTerm(u[3], negK, invWq);
+            float f = li + lambda[j] + pt[e];
             float dx = u[0] * f, dy = u[1] * f, dz = u[2] * f;
             if constexpr (!out) ax += dx, ay += dy, az += dz;
-            if ((j >= end) == out) {
+            if (part.FarEnd(j, end)) {
                 float* aj = acc + 4 * j;
                 aj[0] -= dx, aj[1] -= dy, aj[2] -= dz;
             }
@@ -974,15 +1010,15 @@ void FluidSolver::ApplyViscosity() {
         }
     });
 #if defined(__SSE2__)
-    SumOverPairs([=](auto outgoing, std::size_t i, std::uint32_t end) {
-        constexpr bool out = decltype(outgoing)::value;
+    SumOverPairs([=](auto part, std::size_t i, std::uint32_t end) {
+        constexpr bool out = decltype(part)::out;
         const __m128 vi = _mm_loadu_ps(vel + 4 * i);
         __m128 ai = _mm_setzero_ps();
-        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
+        for (std::uint32_t e = off[i], last = off[i + 1]; e < last; ++e) {
             const std::uint32_t j = nb[e];
             __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(vel + 4 * j), vi), _mm_set1_ps(pu[4 * e + 3]));
             if constexpr (!out) ai = _mm_add_ps(ai, u);
-            if ((j >= end) == out) {
+            if (part.FarEnd(j, end)) {
                 float* aj = acc + 4 * j;
                 _mm_storeu_ps(aj, _mm_sub_ps(_mm_loadu_ps(aj), u));
             }
@@ -990,17 +1026,17 @@ void FluidSolver::ApplyViscosity() {
         if constexpr (!out) _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
     });
 #else
-    SumOverPairs([=](auto outgoing, std::size_t i, std::uint32_t end) {
-        constexpr bool out = decltype(outgoing)::value;
+    SumOverPairs([=](auto part, std::size_t i, std::uint32_t end) {
+        constexpr bool out = decltype(part)::out;
         const float* vi = vel + 4 * i;
         float ax = 0, ay = 0, az = 0;
-        for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) {
+        for (std::uint32_t e = off[i], last = off[i + 1]; e < last; ++e) {
             const std::uint32_t j = nb[e];
             const float* vj = vel + 4 * j;
             float w = pu[4 * e + 3];
             float ux = (vj[0] - vi[0]) * w, uy = (vj[1] - vi[1]) * w, uz = (vj[2] - vi[2]) * w;
             if constexpr (!out) ax += ux, ay += uy, az += uz;
-            if ((j >= end) == out) {
+            if (part.FarEnd(j, end)) {
                 float* aj = acc + 4 * j;
                 aj[0] -= ux, aj[1] -= uy, aj[2] -= uz;
             }
@@ -1194,7 +1230,7 @@ std::size_t FluidSolver::MemoryBytes() const {
                          _pz.capacity() + _vx.capacity() + _vy.capacity() + _vz.capacity() + _w.capacity() +
                          _rx.capacity() + _ry.capacity() + _rz.capacity() + _lambda.capacity() +
                          _sum2.capacity() + _invMasses.capacity() +
-                         _pairGrad2.capacity() + _pairU.capacity() + _pos4.capacity() + _acc4.capacity();
+                         _pairGrad2.capacity() + _pairTensile.capacity() + _pairU.capacity() + _pos4.capacity() + _acc4.capacity();
     return floats * sizeof(float) + (_positions.capacity() + _velocities.capacity()) * sizeof(Vector4) +
            _rest.capacity() * sizeof(Vector3) + _active.capacity() + _groupOf.capacity() * 2 +
            _g.capacity() * 2 +

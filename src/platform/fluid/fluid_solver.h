@@ -221,9 +221,9 @@ class FluidSolver : public Component, public FixedStepSystem {
     std::vector<std::uint16_t> _g;     // group
     std::vector<float> _lambda, _sum2;
     // Per neighbour pair: its first point (per search), and for one iteration (gradient,
-    // weight) as four floats and the squared gradient.
+    // weight) as four floats, the squared gradient and the tensile term.
     std::vector<std::uint32_t> _pairI;
-    std::vector<float> _pairU, _pairGrad2;
+    std::vector<float> _pairU, _pairGrad2, _pairTensile;
     std::vector<float> _pos4, _acc4;  // per point, four floats: position; gradient sum and density
     // Each substep the particles are put in layered cell order (see NeighbourGrid::LayeredOrder):
     // every pair then goes from a row to a later point in the same layer of cells or the next.
