@@ -284,6 +284,41 @@ void CheckStageRules(const StageInfo& s, int dishFoods, int fallPositions, Repor
     if (lastFloor > 0 && !goal) report.Add(s.root, "stage " + std::to_string(s.number) + " has no goal");
 }
 
+// A fall gap's block must reach from below the gap to 0.5 under the floor's edge: a cat that
+// slides slowly off the edge drips down the floor's side, and a block that starts only beyond
+// the gap leaves it resting in the gap for seconds. Heights are not compared (the block lies
+// well below its floor).
+void CheckFallGaps(const StageInfo& s, Report& report) {
+    constexpr float kUnderEdge = 0.5f;
+    auto covers = [](const BoxCollider& box, Vector3 world) {
+        const Vector3 p = box.transform()->InverseTransformPoint(world);
+        const Vector3 half = box.size * 0.5f;
+        return std::fabs(p.x) <= half.x && std::fabs(p.z) <= half.z;
+    };
+    for (const ReadObstacle& trigger : s.obstacles) {
+        if (trigger.obstacle->type != ObstacleType::FallTrigger) continue;
+        const BoxCollider* gap = trigger.go->GetComponent<BoxCollider>();
+        if (!gap) continue;
+        // The gap's thin side points across the wall; inward is the way to the floor's middle.
+        const Transform* t = gap->transform();
+        Vector3 across = t->TransformDirection(gap->size.x <= gap->size.z ? Vector3::right() : Vector3::forward());
+        const Vector3 at = t->position();
+        const Vector3 middle = s.floors[static_cast<size_t>(trigger.floor - 1)]->transform()->position();
+        if (Vector3::Dot(across, middle - at) < 0) across = across * -1.0f;
+        const Vector3 under = at + across * kUnderEdge;
+        bool reached = false;
+        for (const ReadObstacle& fall : s.obstacles) {
+            if (fall.obstacle->type != ObstacleType::Fall || fall.floor != trigger.floor) continue;
+            const BoxCollider* box = fall.go->GetComponent<BoxCollider>();
+            reached = reached || (box && covers(*box, at) && covers(*box, under));
+        }
+        if (!reached)
+            report.Add(trigger.go, "no fall block on floor " + std::to_string(trigger.floor) +
+                                       " reaches from below this fall gap to 0.5 under the floor's edge "
+                                       "(a cat sliding slowly off the edge would rest in the gap)");
+    }
+}
+
 // The cat's body width at a size (solver scale), from the scene's own cat: its blob's width
 // across the floor. 0 when the hub has no cat to read.
 float BodyWidth(const GameObject* hub, float scale) {
@@ -485,6 +520,7 @@ void CheckGame(const FloorController& fc, Report& report) {
         int dishFoods = -1;
         if (patterns && i < patterns->size() && (*patterns)[i]) dishFoods = DishFoodCount((*patterns)[i]);
         CheckStageRules(s, dishFoods, fallPositions, report);
+        CheckFallGaps(s, report);
         CheckStagePieces(s, hub, report);
         if (s.itemCount > need.maxItems) need.maxItems = s.itemCount, need.maxItemsStage = number;
         if (dishFoods > need.maxFoods) need.maxFoods = dishFoods, need.maxFoodsStage = number;

@@ -56,8 +56,10 @@ constexpr const char* kValidGame = R"({
           { "name": "End", "tag": "FloorEndCube", "components": { "Obstacle": { "type": 4 } } } ] } ] },
       { "name": "Floor2", "tag": "Floor", "children": [
         { "name": "Blocks", "tag": "Obstacle", "children": [
-          { "name": "Trigger", "tag": "FallTriggerCube", "components": { "Obstacle": { "type": 6 } } },
-          { "name": "Fall", "tag": "FallCube", "components": { "Obstacle": { "type": 5, "number": 1 } } },
+          { "name": "Trigger", "tag": "FallTriggerCube", "position": [-4.2, 0.7, 0],
+            "components": { "Obstacle": { "type": 6 }, "BoxCollider": { "size": [0.4, 1, 2], "isTrigger": true } } },
+          { "name": "Fall", "tag": "FallCube", "position": [-5.3, -2.5, 0],
+            "components": { "Obstacle": { "type": 5, "number": 1 }, "BoxCollider": { "size": [4, 0.4, 4], "isTrigger": true } } },
           { "name": "Goal", "tag": "GoalCube", "components": { "Obstacle": { "type": 3 } } } ] },
         { "name": "Slider", "components": { "StageSlider": { "travel": [2, 0, 0], "period": 4, "_block": "Block" } },
           "children": [ { "name": "Block" } ] },
@@ -281,6 +283,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"a wall in a gate's gap", R"("position": [-2, 0.6, 3])", R"("position": [-1.5, 0.6, 3])",
                    "GameScene: /Stage1/Floor2/Gate: a shrink gate's opening is blocked by /Stage1/Floor2/WallBeside "
                    "(walls beside a gate end at its posts)"},
+        BrokenCase{"a fall block that starts beyond its gap", R"([-5.3, -2.5, 0])", R"([-5.8, -2.5, 0])",
+                   "GameScene: /Stage1/Floor2/Blocks/Trigger: no fall block on floor 2 reaches from below this fall "
+                   "gap to 0.5 under the floor's edge (a cat sliding slowly off the edge would rest in the gap)"},
+        BrokenCase{"a fall gap with no fall block", R"("tag": "FallCube", "position")", R"("tag": "Untagged", "position")",
+                   "GameScene: /Stage1/Floor2/Blocks/Trigger: no fall block on floor 2 reaches from below this fall "
+                   "gap to 0.5 under the floor's edge (a cat sliding slowly off the edge would rest in the gap)"},
         BrokenCase{"a slider running askew", R"("travel": [2, 0, 0])", R"("travel": [2, 0, 1])",
                    "GameScene: /Stage1/Floor2/Slider: a sliding block runs along x or z of its floor; travel is "
                    "(2.00, 0.00, 1.00)"},
