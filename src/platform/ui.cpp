@@ -81,27 +81,39 @@ void Button::Describe(TypeBuilder<Button>& t) {
 
 namespace {
 
-// Canvas-unit rect of an object under its canvas, plus the canvas's scale factor.
-bool CanvasRect(const GameObject* go, Rect& out, float& scale) {
+// Canvas-unit rect of an object under its canvas, the canvas's scale factor, and the scale its
+// content is drawn at: an object's local scale shrinks or grows it and everything under it
+// about its pivot (a card fitted to a short screen scales its buttons and texts with it).
+bool CanvasRect(const GameObject* go, Rect& out, float& scale, Vector2& content) {
     if (!go->activeInHierarchy()) return false;
     if (go->GetComponent<Canvas>()) {
         int w = Screen::width(), h = Screen::height();
         auto* scaler = go->GetComponent<CanvasScaler>();
         scale = scaler ? scaler->ScaleFactor(w, h) : 1.0f;
         out = {0, 0, static_cast<float>(w) / scale, static_cast<float>(h) / scale};
+        content = {1, 1};
         return true;
     }
     const Transform* parent = go->transform()->parent();
     if (!parent) return false;
     Rect p;
-    if (!CanvasRect(parent->gameObject(), p, scale)) return false;
+    if (!CanvasRect(parent->gameObject(), p, scale, content)) return false;
     auto* rt = go->GetComponent<RectTransform>();
-    out = rt ? rt->RectIn(p) : p;
+    if (content.x == 1 && content.y == 1) {
+        out = rt ? rt->RectIn(p) : p;
+    } else {
+        // Laid out in the parent's own (unscaled) units, then scaled with it.
+        const Rect local = rt ? rt->RectIn({0, 0, p.width / content.x, p.height / content.y})
+                              : Rect{0, 0, p.width / content.x, p.height / content.y};
+        out = {p.x + local.x * content.x, p.y + local.y * content.y, local.width * content.x,
+               local.height * content.y};
+    }
     Vector3 s = go->transform()->localScale();
     if (s.x != 1 || s.y != 1) {
         Vector2 piv = rt ? rt->pivot : Vector2{0.5f, 0.5f};
         float px = out.x + out.width * piv.x, py = out.y + out.height * piv.y;
         out = {px - (px - out.x) * s.x, py - (py - out.y) * s.y, out.width * s.x, out.height * s.y};
+        content = {content.x * s.x, content.y * s.y};
     }
     return true;
 }
@@ -140,11 +152,13 @@ Ref<Button> g_pressed;
 
 }  // namespace
 
-bool Ui::ScreenRect(const GameObject* go, Rect& out) {
+bool Ui::ScreenRect(const GameObject* go, Rect& out, float* pixelsPerUnit) {
     Rect r;
     float scale = 1;
-    if (!CanvasRect(go, r, scale)) return false;
+    Vector2 content;
+    if (!CanvasRect(go, r, scale, content)) return false;
     out = {r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+    if (pixelsPerUnit) *pixelsPerUnit = scale * content.y;
     return true;
 }
 

@@ -102,8 +102,10 @@ private:
 
 namespace Ui {
 // The screen rectangle (pixels, origin bottom-left) of a UI object, or false when it is not
-// under an active canvas.
-bool ScreenRect(const GameObject* go, Rect& out);
+// under an active canvas. `pixelsPerUnit`, when given, receives the screen pixels per canvas
+// unit its content is drawn at (the canvas's scale times the local scales above and on it: a
+// text's font size is in these units).
+bool ScreenRect(const GameObject* go, Rect& out, float* pixelsPerUnit = nullptr);
 // The effective alpha of the canvas groups above (and on) an object.
 float GroupAlpha(const GameObject* go);
 // True when the point (pixels) is over an active image, text or button that takes pointer

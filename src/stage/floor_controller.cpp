@@ -200,6 +200,14 @@ int FloorController::GetItemNum() const {
     return n;
 }
 
+int FloorController::GetStageItemNum(int stage) const {
+    if (stage < 1 || static_cast<size_t>(stage) > _StageList.size() || !_StageList[stage - 1]) return 0;
+    int n = 0;
+    for (const Obstacle* o : _StageList[stage - 1]->GetComponentsInChildren<Obstacle>(true))
+        if (o->type == Obstacle::ObstacleType::Item01) ++n;
+    return n;
+}
+
 float FloorController::GetFloorY(int num) const {
     return _floorTransList.at(static_cast<size_t>(num - 1))->position().y;
 }

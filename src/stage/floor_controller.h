@@ -44,6 +44,9 @@ class FloorController : public engine::Component {
     void SetFloorlocalRotation(engine::Quaternion quo);
     engine::Vector3 GetStartPosition() const { return _startPosition; }
     int GetItemNum() const;
+    // The food items of any stage of the list (1-based), counted in its content whether it is
+    // current or not; 0 for a number outside the list.
+    int GetStageItemNum(int stage) const;
     int GetStageNum() const { return static_cast<int>(_StageList.size()); }
     int GetFloorNum() const { return static_cast<int>(_floorTransList.size()); }
     float GetFloorY(int num) const;

@@ -9,7 +9,6 @@
 #include "platform/ui.h"
 #include "save/progress_data.h"
 #include "stage/floor_controller.h"
-#include "stage/obstacle.h"
 #include "ui/localization.h"
 #include "ui/pause_menu.h"
 
@@ -21,6 +20,7 @@ ENGINE_REGISTER_COMPONENT(StageList)
 
 void StageList::Describe(TypeBuilder<StageList>& t) {
     t.Required("cellTemplate", &StageList::cellTemplate)
+        .Field("cellParent", &StageList::cellParent)
         .Field("columns", &StageList::columns)
         .Field("cellStep", &StageList::cellStep)
         .Field("firstCell", &StageList::firstCell)
@@ -31,16 +31,6 @@ void StageList::Describe(TypeBuilder<StageList>& t) {
 }
 
 namespace {
-
-// The food items of a stage: a result shows one star more than the food collected.
-int ItemCount(const FloorController& floors, int stage) {
-    const auto* roots = FieldValue<std::vector<GameObject*>>(floors, "_StageList");
-    if (!roots || stage < 1 || static_cast<size_t>(stage) > roots->size() || !(*roots)[stage - 1]) return 0;
-    int n = 0;
-    for (const Obstacle* o : (*roots)[stage - 1]->GetComponentsInChildren<Obstacle>(true))
-        if (o->type == Obstacle::ObstacleType::Item01) ++n;
-    return n;
-}
 
 std::string StarsText(int best, int most) {
     std::string s;
@@ -59,7 +49,7 @@ T* Child(GameObject* cell, const char* name) {
 void StageList::Build(int count) {
     if (!cellTemplate) throw std::logic_error("StageList on '" + gameObject()->name + "': cellTemplate is not set");
     for (int i = static_cast<int>(_cells.size()); i < count; ++i) {
-        GameObject* cell = Ui::Duplicate(cellTemplate, transform());
+        GameObject* cell = Ui::Duplicate(cellTemplate, cellParent ? cellParent->transform() : transform());
         cell->name = "Stage" + std::to_string(i + 1);
         cell->SetActive(true);
         if (auto* rect = cell->GetComponent<RectTransform>()) {
@@ -92,7 +82,7 @@ void StageList::Refresh(const ProgressData& progress) {
         if (auto* button = cell->GetComponent<Button>()) button->interactable = open;
         if (auto* number = Child<Text>(cell, "Number")) number->text = std::to_string(stage);
         if (auto* stars = Child<Text>(cell, "Stars"))
-            stars->text = open ? StarsText(progress.BestStars(stage), ItemCount(*_floorScript, stage) + 1)
+            stars->text = open ? StarsText(progress.BestStars(stage), _floorScript->GetStageItemNum(stage) + 1)
                                : texts.Text("stages.locked");
     }
 }

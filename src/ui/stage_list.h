@@ -27,9 +27,10 @@ struct ProgressData;
 class StageList : public engine::Component {
   public:
     engine::GameObject* cellTemplate = nullptr;  // inactive; copied once per stage
+    engine::GameObject* cellParent = nullptr;    // where the cells go (the card, so they scale with it); else here
     int columns = 3;
     engine::Vector2 cellStep{190, 190};       // from one cell's centre to the next (x right, y down)
-    engine::Vector2 firstCell{-190, 230};     // the first cell's position in this object
+    engine::Vector2 firstCell{-190, 230};     // the first cell's position in its parent
     engine::Color openColor = engine::Color::white();
     engine::Color lockedColor{0.75f, 0.72f, 0.68f, 1};
     FloorController* _floorScript = nullptr;

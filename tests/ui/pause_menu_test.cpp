@@ -158,47 +158,80 @@ TEST_F(PauseMenuTest, TheStagesListOpensStagesInOrderAsTheOnesBeforeAreCleared) 
               "★★");
 }
 
-// Every stage's cell on the card, apart from the others, clear of Back, with a number large
-// enough to read, on a small phone and on a tall one.
-TEST(StageListLayout, EveryCellFitsTheCardApartAndReadableOnSmallAndTallScreens) {
+// The menu's cards on every screen shape a player may have, from a tall phone to a tablet and
+// square or wide desktop windows, also when the window changes shape after the scene was laid
+// out (while paused): every card inside the screen, everything on it inside the card; the
+// stages list's cells apart from each other and from Back, with numbers large enough to read.
+TEST(MenuCardsLayout, EveryCardAndEverythingOnItFitsTheScreenOfAnyShape) {
     test::ScopedLanguage english{"en"};
     struct Size {
-        int width, height;
+        int width, height;     // the screen the scene is laid out for
+        int resizedW = 0, resizedH = 0;  // and the window's size afterwards (0: not resized)
     };
-    for (const Size size : {Size{450, 800}, Size{1125, 2436}}) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    const Size sizes[] = {{450, 800},          {1125, 2436},        {768, 1024},        {700, 900},
+                          {900, 900},          {1280, 800},         {450, 800, 700, 900}, {360, 780, 700, 900},
+                          {1125, 2436, 768, 1024}, {768, 1024, 360, 780}};
+    auto inside = [](const engine::Rect& in, const engine::Rect& out) {
+        const float e = 0.5f;  // pixels of rounding
+        return in.x >= out.x - e && in.x + in.width <= out.x + out.width + e && in.y >= out.y - e &&
+               in.y + in.height <= out.y + out.height + e;
+    };
+    auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    for (const Size size : sizes) {
+        const int width = size.resizedW ? size.resizedW : size.width;
+        const int height = size.resizedH ? size.resizedH : size.height;
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " shown at " +
+                     std::to_string(width) + "x" + std::to_string(height));
         test::TestWorld w;
         w.SetScreen(size.width, size.height);
         w.LoadScene("GameScene");
         w.Step();
         auto* menu = w.Get<PauseMenu>("/Canvas/PauseMenu");
+        menu->Pause();
+        w.Step();
+        w.SetScreen(width, height);
+        w.Step();
+        const engine::Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
+        // Every picture, text and button of a card lies on the card, and the card on the screen.
+        auto cardFits = [&](const char* path) {
+            SCOPED_TRACE(path);
+            engine::Rect card;
+            ASSERT_TRUE(engine::Ui::ScreenRect(w.Find(path), card));
+            EXPECT_TRUE(inside(card, screen));
+            int parts = 0;
+            for (const engine::RectTransform* part : w.Find(path)->GetComponentsInChildren<engine::RectTransform>(false)) {
+                engine::Rect r;
+                if (!engine::Ui::ScreenRect(part->gameObject(), r)) continue;
+                EXPECT_TRUE(inside(r, card)) << part->gameObject()->name << " leaves the card";
+                ++parts;
+            }
+            EXPECT_GT(parts, 3);
+        };
+        cardFits("/Canvas/PauseMenu/Menu/Card");
+
         menu->OnButtonStages();
         w.Step();
+        cardFits("/Canvas/PauseMenu/Stages/Card");
         const auto& cells = menu->stageList->cells();
         ASSERT_EQ(static_cast<int>(cells.size()), w.Get<FloorController>("/Main")->GetStageNum());
-        engine::Rect card, back;
-        ASSERT_TRUE(engine::Ui::ScreenRect(w.Find("/Canvas/PauseMenu/Stages/Card"), card));
+        engine::Rect back;
         ASSERT_TRUE(engine::Ui::ScreenRect(w.Find("/Canvas/PauseMenu/Stages/Card/Back"), back));
-        auto inside = [](const engine::Rect& in, const engine::Rect& out) {
-            return in.x >= out.x && in.x + in.width <= out.x + out.width && in.y >= out.y &&
-                   in.y + in.height <= out.y + out.height;
-        };
-        auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
-            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-        };
         std::vector<engine::Rect> rects;
         for (const GameObject* cell : cells) {
             engine::Rect r;
             ASSERT_TRUE(engine::Ui::ScreenRect(cell, r)) << cell->name;
-            EXPECT_TRUE(inside(r, card)) << cell->name << " leaves the card";
             EXPECT_FALSE(overlap(r, back)) << cell->name << " is under Back";
             for (const engine::Rect& other : rects) EXPECT_FALSE(overlap(r, other)) << cell->name << " covers another";
             rects.push_back(r);
-            // A stage number at least a twentieth of the screen's width high.
+            // A stage number at least a twentieth of the screen's shorter side high.
             engine::Rect number;
             ASSERT_TRUE(engine::Ui::ScreenRect(cell->transform()->Find("Number")->gameObject(), number));
-            EXPECT_GE(number.height, size.width / 20.0f) << cell->name;
+            EXPECT_GE(number.height, std::min(width, height) / 20.0f) << cell->name;
         }
+        // A tap on a cell's middle reaches that cell.
+        EXPECT_EQ(engine::Ui::ButtonAt(rects.front().center()), cells.front()->GetComponent<engine::Button>());
     }
 }
 

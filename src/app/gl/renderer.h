@@ -81,7 +81,7 @@ private:
     GpuMesh& Upload(engine::Mesh& mesh);
 
     // Interface helpers (renderer_ui.cpp).
-    void DrawUiObject(engine::GameObject* go, float scale, float alpha);
+    void DrawUiObject(engine::GameObject* go, float alpha);
     void DrawImage(engine::GameObject* go, const engine::Rect& r, float alpha);
     void DrawText(const std::string& text, const engine::Rect& r, int anchor, float pixelSize, engine::Color color,
                   bool bold);

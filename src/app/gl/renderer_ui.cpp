@@ -55,11 +55,7 @@ void Renderer::DrawInterface(Engine& engine) {
     std::stable_sort(_canvases.begin(), _canvases.end(), [](GameObject* a, GameObject* b) {
         return a->GetComponent<Canvas>()->sortingOrder < b->GetComponent<Canvas>()->sortingOrder;
     });
-    for (GameObject* canvas : _canvases) {
-        auto* scaler = canvas->GetComponent<CanvasScaler>();
-        float scale = scaler ? scaler->ScaleFactor(w, h) : 1.0f;
-        DrawUiObject(canvas, scale, 1.0f);
-    }
+    for (GameObject* canvas : _canvases) DrawUiObject(canvas, 1.0f);
     for (const GuiLabel& label : Gui::Labels()) {
         Rect r{label.rect.x, static_cast<float>(h) - label.rect.y - label.rect.height, label.rect.width,
                label.rect.height};
@@ -70,22 +66,23 @@ void Renderer::DrawInterface(Engine& engine) {
     glDisable(GL_BLEND);
 }
 
-void Renderer::DrawUiObject(GameObject* go, float scale, float alpha) {
+void Renderer::DrawUiObject(GameObject* go, float alpha) {
     if (!go->activeInHierarchy()) return;
     if (auto* group = go->GetComponent<CanvasGroup>()) alpha *= group->alpha;
     if (alpha > 0.001f) {
         Rect r;
-        if (Ui::ScreenRect(go, r)) {
+        float pixelsPerUnit = 1;
+        if (Ui::ScreenRect(go, r, &pixelsPerUnit)) {
             if (auto* img = go->GetComponent<Image>(); img && img->enabled()) DrawImage(go, r, alpha);
             if (auto* text = go->GetComponent<Text>(); text && text->enabled() && !text->text.empty()) {
                 Color c = text->color;
                 c.a *= alpha;
-                DrawText(text->text, r, static_cast<int>(text->alignment), static_cast<float>(text->fontSize) * scale,
-                         c, text->bold);
+                DrawText(text->text, r, static_cast<int>(text->alignment),
+                         static_cast<float>(text->fontSize) * pixelsPerUnit, c, text->bold);
             }
         }
     }
-    for (Transform* child : go->transform()->children()) DrawUiObject(child->gameObject(), scale, alpha);
+    for (Transform* child : go->transform()->children()) DrawUiObject(child->gameObject(), alpha);
 }
 
 void Renderer::DrawImage(GameObject* go, const Rect& rect, float alpha) {
