@@ -19,6 +19,7 @@
 #include "platform/ui.h"
 #include "stage/floor_controller.h"
 #include "stage/obstacle.h"
+#include "ui/all_cleared_card.h"
 #include "ui/pause_menu.h"
 #include "ui/qo_toggle.h"
 #include "ui/ui_controller.h"
@@ -198,6 +199,12 @@ void AutoPlayer::PlayNormally() {
     if (Visible(_ui->buttonNext)) {
         RecordResult();
         Press(_ui->buttonNext);
+        return;
+    }
+    // After the last stage the card that says every stage is cleared goes on in Next's place.
+    if (_ui->allClearedCard && Visible(_ui->allClearedCard->goOnButton)) {
+        RecordResult();
+        Press(_ui->allClearedCard->goOnButton);
         return;
     }
     // Into the wanted tilt mode through the gyro toggle's visible button.

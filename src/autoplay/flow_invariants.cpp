@@ -13,6 +13,7 @@
 #include "stage/dish_food.h"
 #include "stage/dish_food_controller.h"
 #include "stage/floor_controller.h"
+#include "ui/all_cleared_card.h"
 #include "ui/pause_menu.h"
 #include "ui/ui_controller.h"
 
@@ -82,6 +83,7 @@ FlowState FlowState::Read(const GameController& hub) {
     s.nextShown = Shown(ui->buttonNext);
     s.resultShown = Shown(ui->finishMessage);
     for (const GameObject* star : ui->resultList) s.resultShown = s.resultShown || Shown(star);
+    s.resultShown = s.resultShown || (ui->allClearedCard && ui->allClearedCard->isShown());
     s.counterShown = Shown(ui->foodCounterBack);
     for (const DishFood* food : dish->dishFoodList()) {
         const size_t type = static_cast<size_t>(food->_foodType);

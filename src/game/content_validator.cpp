@@ -463,7 +463,12 @@ void CheckInterface(const UIController& ui, const StageNeeds& need, Report& repo
     RequireNoNullEntries(ui.foodSlotList, at, "UIController.foodSlotList", report);
     RequireNoNullEntries(ui.foodCheckList, at, "UIController.foodCheckList", report);
     RequireNoNullEntries(ui.resultList, at, "UIController.resultList", report);
+    RequireNoNullEntries(ui.resultSlotList, at, "UIController.resultSlotList", report);
     auto count = [](size_t n) { return std::to_string(n); };
+    // Optional, but when given one empty star behind each star.
+    if (!ui.resultSlotList.empty() && ui.resultSlotList.size() != ui.resultList.size())
+        report.Add(at, "UIController.resultSlotList holds " + count(ui.resultSlotList.size()) +
+                           " empty stars; resultList holds " + count(ui.resultList.size()) + " stars");
     if (static_cast<int>(ui.resultList.size()) < need.maxItems + 1)
         report.Add(at, "UIController.resultList holds " + count(ui.resultList.size()) + " stars; stage " +
                            std::to_string(need.maxItemsStage) + " with " + std::to_string(need.maxItems) +

@@ -1,5 +1,7 @@
 #include "ui/ui_controller.h"
 
+#include <algorithm>
+
 #include "game/game_controller.h"
 #include "game/scene_content.h"
 #include "game/sounds.h"
@@ -9,6 +11,7 @@
 #include "platform/type_registry.h"
 #include "platform/ui.h"
 #include "stage/dish_food.h"
+#include "ui/all_cleared_card.h"
 
 namespace pourpaw {
 
@@ -34,7 +37,9 @@ void UIController::Describe(TypeBuilder<UIController>& t) {
         .Field("buttonReset", &UIController::buttonReset)
         .Field("buttonResetGyro", &UIController::buttonResetGyro)
         .Required("finishMessage", &UIController::finishMessage)
-        .Required("resultList", &UIController::resultList);
+        .Required("resultList", &UIController::resultList)
+        .Field("resultSlotList", &UIController::resultSlotList)
+        .Field("allClearedCard", &UIController::allClearedCard);
     t.RequireSibling<GameController>();
     t.Method("InitUI", &UIController::InitUI)
         .Method("SwitchScreenGame", &UIController::SwitchScreenGame)
@@ -59,6 +64,10 @@ void UIController::OnCreate() {
                                                             {finishMessage, "finishMessage"},
                                                             {_gcScript, "the sibling GameController"}};
     for (const auto& [value, field] : required) SceneContent::Require(this, value, field);
+    for (const GameObject* star : resultList) {
+        const RectTransform* rect = star ? star->GetComponent<RectTransform>() : nullptr;
+        _starHome.push_back(rect ? rect->anchoredPosition : Vector2{});
+    }
 }
 
 void UIController::OnStart() {
@@ -118,6 +127,7 @@ void UIController::SetFoodList(const std::vector<DishFood*>& foodList) {
         slot->gameObject()->SetActive(true);
     }
     for (size_t i = foodList.size(); i < foodSlotList.size(); ++i) foodSlotList[i]->gameObject()->SetActive(false);
+    _foodCount = static_cast<int>(foodList.size());
     ResetCheckFood();
 }
 
@@ -166,17 +176,36 @@ void UIController::HideFallUI() {
 
 void UIController::ShowResult(int star) {
     finishMessage->SetActive(true);
+    ShowResultSlots(_foodCount + 1);
     _starRoutine = StartRoutine(ShowStarAction(static_cast<float>(star)));
+}
+
+// The row of all the stage's stars, empty until earned, centred where the whole row was laid out.
+void UIController::ShowResultSlots(int stars) {
+    const size_t shown = std::min(static_cast<size_t>(std::max(stars, 0)), resultList.size());
+    if (shown == 0 || _starHome.size() != resultList.size()) return;
+    const float step = _starHome.size() > 1 ? _starHome[1].x - _starHome[0].x : 0;
+    const float middle = (_starHome.front().x + _starHome.back().x) / 2;
+    for (size_t i = 0; i < shown; ++i) {
+        const Vector2 place{middle + (static_cast<float>(i) - static_cast<float>(shown - 1) / 2) * step, _starHome[i].y};
+        GameObject* slot = i < resultSlotList.size() ? resultSlotList[i] : nullptr;
+        for (GameObject* go : {resultList[i], slot})
+            if (RectTransform* rect = go ? go->GetComponent<RectTransform>() : nullptr) rect->anchoredPosition = place;
+        if (slot) slot->SetActive(true);
+    }
 }
 
 void UIController::HideResult() {
     finishMessage->SetActive(false);
     HideResultStar();
     buttonNext->SetActive(false);
+    if (allClearedCard) allClearedCard->Hide();
 }
 
 void UIController::HideResultStar() {
     for (GameObject* star : resultList) star->SetActive(false);
+    for (GameObject* slot : resultSlotList)
+        if (slot) slot->SetActive(false);
 }
 
 // Stars 0 … count come up one by one (count + 1 stars: star 0 shows even for no items).
@@ -194,7 +223,8 @@ Routine UIController::ShowStarAction(float count) {
     }
     co_await WaitSeconds(1.5f);
     _gcScript->EndShowResult();
-    buttonNext->SetActive(true);
+    // After the last stage, with every stage cleared, the card says so and goes on as Next does.
+    if (!allClearedCard || !allClearedCard->ShowIfAllCleared(_gcScript->NowStage())) buttonNext->SetActive(true);
 }
 
 }  // namespace pourpaw

@@ -7,6 +7,7 @@
 
 #include "game/define_set.h"
 #include "platform/component.h"
+#include "platform/math.h"
 #include "platform/routine.h"
 #include "platform/sprite.h"
 
@@ -19,6 +20,7 @@ class TypeBuilder;
 
 namespace pourpaw {
 
+class AllClearedCard;
 class DishFood;
 class GameController;
 class TouchController;
@@ -43,6 +45,10 @@ class UIController : public engine::Component {
     engine::GameObject* buttonResetGyro = nullptr;
     engine::GameObject* finishMessage = nullptr;
     std::vector<engine::GameObject*> resultList;
+    // Empty stars, one behind each of resultList: a result shows every star the stage has,
+    // the earned ones filled, the row centred (optional).
+    std::vector<engine::GameObject*> resultSlotList;
+    AllClearedCard* allClearedCard = nullptr;  // shown instead of Next after the last stage (optional)
 
     void InitUI() { SwitchScreenUI(DefineSet::ScreenType::Game); }
     void SwitchScreenGame() { SwitchScreenUI(DefineSet::ScreenType::Game); }
@@ -82,6 +88,10 @@ class UIController : public engine::Component {
 
   private:
     engine::Routine ShowStarAction(float count);
+    void ShowResultSlots(int stars);
+
+    int _foodCount = 0;  // the food of the stage set up: its result has one star more
+    std::vector<engine::Vector2> _starHome;  // the stars' places as laid out, a centred row of all of them
 
     GameController* _gcScript = nullptr;
     TouchController* _tcScript = nullptr;

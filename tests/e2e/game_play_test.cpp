@@ -25,6 +25,7 @@
 #include "stage/dish_food_controller.h"
 #include "stage/floor_controller.h"
 #include "stage/obstacle.h"
+#include "ui/all_cleared_card.h"
 #include "ui/ui_controller.h"
 #include "support/scoped_language.h"
 #include "support/process_tag.h"
@@ -106,7 +107,9 @@ TEST(GamePlayLong, EveryStageIsPlayedToItsStarsAndNextGoesOnToTheNextAndBackToSt
         ASSERT_TRUE(w.StepUntil([&] { return fc->moveEnabled(); }, 10));
         EXPECT_EQ(gc->nowFloor(), 1);
         const int floors = fc->GetFloorNum();
-        ASSERT_TRUE(w.StepUntil([&] { return Visible(ui->buttonNext); }, 200))
+        // After the last stage the card that says every stage is cleared goes on in Next's place.
+        const GameObject* next = s < stages ? ui->buttonNext : ui->allClearedCard->goOnButton;
+        ASSERT_TRUE(w.StepUntil([&] { return Visible(next); }, 200))
             << "no result; floor " << gc->nowFloor() << ", cat at " << CatCentre(*cat);
         w.Step();  // the player notes the result before it taps Next
 
@@ -142,9 +145,11 @@ TEST(GamePlayLong, EveryStageIsPlayedToItsStarsAndNextGoesOnToTheNextAndBackToSt
             if (e.name == "star") stars.push_back(e.time);
         for (size_t i = 1; i < stars.size(); ++i) EXPECT_NEAR(stars[i] - stars[i - 1], 0.5, 0.02);
 
+        EXPECT_EQ(Visible(ui->buttonNext), s < stages);
+
         // Next, tapped on the screen: the result goes and the following stage is set up.
         const int clicks = audio->Count("button");
-        ASSERT_TRUE(w.StepUntil([&] { return !Visible(ui->buttonNext); }, 1));
+        ASSERT_TRUE(w.StepUntil([&] { return !Visible(next); }, 1));
         EXPECT_EQ(audio->Count("button"), clicks + 1);
         EXPECT_FALSE(Visible(ui->finishMessage));
         ASSERT_TRUE(w.StepUntil([&] { return gc->NowStage() != s; }, 3));

@@ -36,7 +36,8 @@ constexpr const char* kValidGame = R"({
           "foodCheckList": ["/UI/Counter/Check1", "/UI/Counter/Check2"],
           "fryingPanMessage": "/UI/Pan", "OopesMessage": "/UI/Oops", "buttonNext": "/UI/Next",
           "buttonRetry": "/UI/Retry", "finishMessage": "/UI/Finish",
-          "resultList": ["/UI/Star0", "/UI/Star1", "/UI/Star2"] },
+          "resultList": ["/UI/Star0", "/UI/Star1", "/UI/Star2"],
+          "resultSlotList": ["/UI/Slot0", "/UI/Slot1", "/UI/Slot2"] },
         "TouchController": { "_floorScript": "/Main" }, "FloorController": { "_StageList": ["/Stage1", "/Stage2"] },
         "CatPartsUvChanger": {},
         "CatFluidController": { "_solver": "/Cat", "_actor": "/Cat/Body", "_catPartsBase": "/Parts",
@@ -92,7 +93,8 @@ constexpr const char* kValidGame = R"({
         { "name": "Slot1", "components": { "Image": {} } }, { "name": "Slot2", "components": { "Image": {} } },
         { "name": "Check1" }, { "name": "Check2" } ] },
       { "name": "Pan" }, { "name": "Oops" }, { "name": "Next" }, { "name": "Retry" },
-      { "name": "Star0" }, { "name": "Star1" }, { "name": "Star2" } ] }
+      { "name": "Star0" }, { "name": "Star1" }, { "name": "Star2" },
+      { "name": "Slot0" }, { "name": "Slot1" }, { "name": "Slot2" } ] }
   ]
 })";
 
@@ -249,6 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
             "too few stars", R"("resultList": ["/UI/Star0", "/UI/Star1", "/UI/Star2"])",
             R"("resultList": ["/UI/Star0", "/UI/Star1"])",
             "GameScene: /Main: UIController.resultList holds 2 stars; stage 1 with 2 food items shows 3"},
+        BrokenCase{"a star without its empty slot", R"("resultSlotList": ["/UI/Slot0", "/UI/Slot1", "/UI/Slot2"])",
+                   R"("resultSlotList": ["/UI/Slot0", "/UI/Slot1"])",
+                   "GameScene: /Main: UIController.resultSlotList holds 2 empty stars; resultList holds 3 stars"},
         BrokenCase{"too few slots", R"("foodSlotList": ["/UI/Counter/Slot1", "/UI/Counter/Slot2"])",
                    R"("foodSlotList": ["/UI/Counter/Slot1"])",
                    "GameScene: /Main: UIController.foodSlotList holds 1 slots; stage 1's dish has 2 foods"},
