@@ -346,6 +346,9 @@ Routine GameController::ServeDishDelay() {
     co_await WaitSeconds(1.0f);
     _panScript->StartMoveDish();
     co_await WaitSeconds(1.0f);
+    // The camera glides from the pan to the dish, and later rises from it to the next stage,
+    // through the height of the floors above the dish view: out of both views, they go.
+    _floorScript->HideFloorsAbove(CameraController::DISH_POS.y);
     _cmScript->MoveToDish(4);
 }
 

@@ -181,6 +181,11 @@ void FloorController::HideFloor(int num) {
     _floorTransList.at(static_cast<size_t>(num - 1))->gameObject()->SetActive(false);
 }
 
+void FloorController::HideFloorsAbove(float worldY) {
+    for (Transform* floor : _floorTransList)
+        if (floor->position().y > worldY) floor->gameObject()->SetActive(false);
+}
+
 void FloorController::ResetObstacles() {
     for (Obstacle* o : _obstacleList) o->Reset();
 }

@@ -39,6 +39,7 @@ class FloorController : public engine::Component {
     void ResetFloor();
     void ShowFloorAll();
     void HideFloor(int num);
+    void HideFloorsAbove(float worldY);  // every floor whose surface is higher than worldY
     void ResetObstacles();
     void SetFloorlocalEulerAngles(engine::Vector3 angle);
     void SetFloorlocalRotation(engine::Quaternion quo);
