@@ -104,7 +104,7 @@ int Program::Stop() {
     _backEnd.reset();
     if (_recorder && _options.record) {
         try {
-            _recorder->Snapshot().Save(*_options.record);
+            ReplayFile::Save(*_options.record, _recorder->Encode());
         } catch (const ReplayError& e) {
             std::fprintf(stderr, "pourpaw: %s\n", e.what());
             if (code == 0) code = 1;

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <utility>
 
@@ -33,19 +32,17 @@ bool SameTouch(const Touch& a, const Touch& b) {
 bool Same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 }  // namespace
 
-FrameInput FrameInput::From(const engine::InputState& in, const engine::ScreenState& screen) {
-    FrameInput f;
-    f.width = screen.width;
-    f.height = screen.height;
-    f.gravity = in.gravity;
-    f.mousePosition = in.mousePosition;
-    f.mouseHeld = Bits(in.mouseHeld);
-    f.mouseDown = Bits(in.mouseDown);
-    f.mouseUp = Bits(in.mouseUp);
-    f.touches = in.touches;
-    f.keys = in.keysDown;
-    f.focusChanges = in.focusChanges;
-    return f;
+void FrameInput::Read(const engine::InputState& in, const engine::ScreenState& screen) {
+    width = screen.width;
+    height = screen.height;
+    gravity = in.gravity;
+    mousePosition = in.mousePosition;
+    mouseHeld = Bits(in.mouseHeld);
+    mouseDown = Bits(in.mouseDown);
+    mouseUp = Bits(in.mouseUp);
+    touches = in.touches;
+    keys = in.keysDown;
+    focusChanges = in.focusChanges;
 }
 
 void FrameInput::ApplyTo(engine::InputState& in, engine::ScreenState& screen) const {
@@ -220,7 +217,14 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 }  // namespace
 
-std::string ReplayFile::EncodeText() const {
+void ReplayLineWriter::Write(std::string& out, long long frame, const FrameInput& input) {
+    WriteChange(out, frame - _lastFrame, input, last());
+    _last = input;
+    _lastFrame = frame;
+    _started = true;
+}
+
+std::string ReplayFile::HeaderText() const {
     std::string out = std::string(kMagic) + " " + std::to_string(VERSION) + "\n";
     out += "seed " + std::to_string(seed) + "\n";
     out += "scene " + scene + "\n";
@@ -232,13 +236,13 @@ std::string ReplayFile::EncodeText() const {
                attempt->outcome + " " + std::to_string(attempt->stars) + " " + secs + "\n";
     }
     out += "frames " + std::to_string(frames) + "\n";
-    long long last = 0;
-    const FrameInput* prev = nullptr;
-    for (const Change& c : changes) {
-        WriteChange(out, c.frame - last, c.input, prev);
-        last = c.frame;
-        prev = &c.input;
-    }
+    return out;
+}
+
+std::string ReplayFile::EncodeText() const {
+    std::string out = HeaderText();
+    ReplayLineWriter lines;
+    for (const Change& c : changes) lines.Write(out, c.frame, c.input);
     return out;
 }
 
@@ -412,16 +416,13 @@ ReplayFile ReplayFile::Decode(const Bytes& bytes) {
     return DecodeText(std::string(text.begin(), text.end()));
 }
 
-void ReplayFile::Save(const std::string& path) const {
-    const Bytes bytes = Encode();
-    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw ReplayError("replay " + path + ": cannot write");
-    }
+void ReplayFile::Save(const std::string& path, std::span<const std::uint8_t> bytes) {
     // Written whole, then renamed over the old one: a crash mid-write leaves the old file.
-    if (std::rename(temp.c_str(), path.c_str()) != 0) throw ReplayError("replay " + path + ": cannot write");
+    try {
+        engine::WriteFileAtomically(path, bytes);
+    } catch (const engine::FileError& e) {
+        throw ReplayError(std::string("replay: ") + e.what());
+    }
 }
 
 ReplayFile ReplayFile::Load(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,9 +37,10 @@ struct FrameInput {
     std::vector<engine::KeyCode> keys;
     std::vector<bool> focusChanges;
 
-    // Read from / written to the engine's state (ticks aside). The focus changes are not
-    // written: they go through Engine::SetFocused, so that the game hears of them.
-    static FrameInput From(const engine::InputState& in, const engine::ScreenState& screen);
+    // Read from / written to the engine's state (ticks aside). Reading reuses this input's
+    // lists. The focus changes are not written: they go through Engine::SetFocused, so that
+    // the game hears of them.
+    void Read(const engine::InputState& in, const engine::ScreenState& screen);
     void ApplyTo(engine::InputState& in, engine::ScreenState& screen) const;
     bool SameInput(const FrameInput& o) const;  // everything but ticks
 };
@@ -78,14 +80,34 @@ struct ReplayFile {
     };
     std::vector<Change> changes;  // in frame order; the first is at frame 0
 
-    // The text and the GZip file. Decode throws ReplayError.
+    // The text and the GZip file. Decode throws ReplayError. The header alone is the text's
+    // first lines, up to and with "frames" (whatever `changes` holds).
+    std::string HeaderText() const;
     std::string EncodeText() const;
     static ReplayFile DecodeText(const std::string& text);
     Bytes Encode() const;
     static ReplayFile Decode(const Bytes& bytes);
 
-    void Save(const std::string& path) const;           // throws ReplayError on an I/O failure
-    static ReplayFile Load(const std::string& path);    // throws ReplayError naming the file
+    // Writes an encoded replay in place of the file at `path`, atomically; throws ReplayError.
+    static void Save(const std::string& path, std::span<const std::uint8_t> bytes);
+    static ReplayFile Load(const std::string& path);  // throws ReplayError naming the file
+};
+
+// Writes a run's frame lines one change at a time, each line saying what differs from the
+// change before: the lines of EncodeText, also for a run encoded while it is played. Holds only
+// the last change.
+class ReplayLineWriter {
+public:
+    // Appends the line of the input at `frame`, which follows the last one written (the first
+    // is at frame 0).
+    void Write(std::string& out, long long frame, const FrameInput& input);
+    // The input of the last line written; null before the first.
+    const FrameInput* last() const { return _started ? &_last : nullptr; }
+
+private:
+    FrameInput _last;
+    long long _lastFrame = 0;
+    bool _started = false;
 };
 
 }  // namespace pourpaw

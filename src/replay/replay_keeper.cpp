@@ -77,12 +77,12 @@ void ReplayKeeper::Keep(const std::string& outcome, int stars) {
     _attempt.seconds = Engine::Get().time().sinceStart - _attemptStart;
     const std::filesystem::path dir = Engine::Get().dataDir;
     if (dir.empty()) return;
-    const ReplayFile run = recorder->Snapshot(_attempt);
+    const Bytes run = recorder->Encode(_attempt);
     const std::string last = (dir / FileName(_attempt.stage, false)).string();
     const std::string best = (dir / FileName(_attempt.stage, true)).string();
     try {
         std::filesystem::create_directories(std::filesystem::path(last).parent_path());
-        run.Save(last);
+        ReplayFile::Save(last, run);
         auto it = _best.find(_attempt.stage);
         if (it == _best.end()) {
             std::optional<ReplayAttempt> kept;
@@ -94,7 +94,7 @@ void ReplayKeeper::Keep(const std::string& outcome, int stars) {
             it = _best.emplace(_attempt.stage, kept).first;
         }
         if (!it->second || _attempt.BetterThan(*it->second)) {
-            run.Save(best);
+            ReplayFile::Save(best, run);
             it->second = _attempt;
         }
     } catch (const std::exception& e) {

@@ -2,29 +2,49 @@
 
 #include <cmath>
 
+#include "save/data_compressor.h"
+
 namespace pourpaw {
 
+namespace {
+void AppendCompressed(Bytes& out, const std::string& text) {
+    const Bytes member =
+        DataCompressor::Compress(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    out.insert(out.end(), member.begin(), member.end());
+}
+}  // namespace
+
 ReplayRecorder::ReplayRecorder(std::uint64_t seed, std::string scene) {
-    _file.seed = seed;
-    _file.scene = std::move(scene);
+    _head.seed = seed;
+    _head.scene = std::move(scene);
+    _open.reserve(BLOCK_BYTES + 1024);  // a line or two past the block never moves it
 }
 
 float ReplayRecorder::BeforeFrame(engine::Engine& engine, float unscaledDelta) {
     constexpr double tick = ReplayFile::TICKS_PER_SECOND;
     const double ticks = std::nearbyint(std::fmax(0.0, static_cast<double>(unscaledDelta)) * tick);
-    FrameInput f = FrameInput::From(engine.input(), engine.screen());
-    f.ticks = static_cast<int>(std::fmin(ticks, tick * 10));
-    if (_file.changes.empty() || f.ticks != _file.changes.back().input.ticks ||
-        !f.SameInput(_file.changes.back().input))
-        _file.changes.push_back({_file.frames, std::move(f)});
-    ++_file.frames;
-    return static_cast<float>(_file.changes.back().input.ticks / tick);
+    _input.Read(engine.input(), engine.screen());
+    _input.ticks = static_cast<int>(std::fmin(ticks, tick * 10));
+    const FrameInput* last = _lines.last();
+    if (!last || _input.ticks != last->ticks || !_input.SameInput(*last)) {
+        _lines.Write(_open, _head.frames, _input);
+        if (_open.size() >= BLOCK_BYTES) {
+            AppendCompressed(_members, _open);
+            _open.clear();
+        }
+    }
+    ++_head.frames;
+    return static_cast<float>(_lines.last()->ticks / tick);
 }
 
-ReplayFile ReplayRecorder::Snapshot(std::optional<ReplayAttempt> attempt) const {
-    ReplayFile copy = _file;
-    copy.attempt = std::move(attempt);
-    return copy;
+Bytes ReplayRecorder::Encode(std::optional<ReplayAttempt> attempt) const {
+    ReplayFile head = _head;
+    head.attempt = std::move(attempt);
+    Bytes out;
+    AppendCompressed(out, head.HeaderText());
+    out.insert(out.end(), _members.begin(), _members.end());
+    if (!_open.empty()) AppendCompressed(out, _open);
+    return out;
 }
 
 ReplayRecorder* ReplayRecorder::Of(engine::Engine& engine) { return dynamic_cast<ReplayRecorder*>(engine.frameFilter()); }

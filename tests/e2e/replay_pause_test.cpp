@@ -94,7 +94,7 @@ TEST(ReplayPauses, AnAttemptPausedWithEscapeAndByFocusLossesReplaysToTheSameLogA
     ASSERT_EQ(live.stage, 1);
     ASSERT_GT(live.stars, 0) << "the run ended without its result";
 
-    const ReplayFile file = ReplayFile::Decode(recorder.Snapshot().Encode());
+    const ReplayFile file = ReplayFile::Decode(recorder.Encode());
     std::vector<KeyCode> keys;
     std::vector<bool> focus;
     for (const ReplayFile::Change& c : file.changes) {

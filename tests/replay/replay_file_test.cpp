@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/services/file_io.h"
 #include "save/data_compressor.h"
 #include "save/save_test_support.h"
 
@@ -165,6 +166,28 @@ TEST(ReplayFileTest, LoadRefusesWhatIsNotAReplayFileNamingThePathAndTheReason) {
             EXPECT_NE(message.find(c.path), std::string::npos) << message;
             EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         }
+    }
+}
+
+// A link left where the temporary file goes is not written through: the bytes land in the
+// replay, the link's target keeps its own; a folder that is not there is an error naming it.
+TEST(ReplayFileTest, SaveWritesANewTemporaryFileNeverThroughALinkThenRenames) {
+    test::ScratchDir dir;
+    const std::filesystem::path replay = dir.path() / "stage_01_last.replay";
+    const std::filesystem::path elsewhere = dir.path() / "elsewhere.txt";
+    test::WriteBytes(elsewhere, "keep me");
+    std::filesystem::create_symlink(elsewhere, engine::TemporaryPathFor(replay));
+    const Bytes bytes = Sample().Encode();
+    ReplayFile::Save(replay.string(), bytes);
+    EXPECT_EQ(test::ReadText(elsewhere), "keep me");
+    EXPECT_EQ(ReplayFile::Load(replay.string()).frames, 400);
+    EXPECT_FALSE(std::filesystem::exists(engine::TemporaryPathFor(replay)));
+    const std::string missing = (dir.path() / "gone" / "x.replay").string();
+    try {
+        ReplayFile::Save(missing, bytes);
+        ADD_FAILURE() << "saved into a missing folder";
+    } catch (const ReplayError& e) {
+        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
     }
 }
 
