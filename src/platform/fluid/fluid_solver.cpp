@@ -18,8 +18,9 @@
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
-// An eight-wide path for the pair kernel on x86 processors that have AVX2, chosen at run time
-// (the build targets processors without it; the web build keeps the four-wide one).
+// Eight-wide paths for the pair kernel and the density sums on x86 processors that have AVX2,
+// chosen at run time (the build targets processors without it; the web build keeps the
+// four-wide ones).
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define POURPAW_FLUID_AVX2 1
 #else
@@ -227,13 +228,14 @@ void FluidSolver::Gather() {
     // Active particles in index order; each substep puts them in cell order (Reorder).
     std::size_t total = _positions.size();
     for (auto* v :
-         {&_x, &_y, &_z, &_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda, &_sum2})
+         {&_x, &_y, &_z, &_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda})
         v->resize(total);
     for (auto& v : _permF) v.resize(total);
     _order.resize(total);
     _slotOf.resize(total);
     _pos4.resize(4 * total);
     _acc4.resize(4 * total);
+    _sums8.resize(8 * total);
     _g.resize(total);
     _candStart.resize(total + 1);
     _n = 0;
@@ -724,31 +726,65 @@ struct RowPart {
 using OwnRows = RowPart<false, false>;
 using OwnLastLayerRows = RowPart<false, true>;
 using OutgoingRows = RowPart<true, true>;
+
+// rows(part, first, last, end) from row(part, i, end), one row at a time. The loop works on
+// its own copy of the row (its captured pointers), which the compiler keeps in registers: no
+// store through a pointer can change it.
+template <class Row>
+auto EachRow(Row row) {
+    return [row](auto part, std::size_t first, std::size_t last, std::uint32_t end) {
+        auto r = row;
+        for (std::size_t i = first; i < last; ++i) r(part, i, end);
+    };
+}
+
+#if POURPAW_FLUID_AVX2
+// The density pass's sums over rows [first, last) with AVX: a point's sums are eight floats,
+// (Σ∇, ρ) in the low half and Σ|∇|² in the fifth (the other three are unused), so a pair's
+// far end is one load, add and store. Lane for lane the same additions in the same order
+// as the four-wide form, so the same bits.
+template <class Part>
+__attribute__((target("avx2"))) void DensitySumsAvx2(Part part, std::size_t first, std::size_t last,
+                                                     std::uint32_t end, const std::uint32_t* __restrict off,
+                                                     const std::uint32_t* __restrict nb, const float* __restrict pu,
+                                                     const float* __restrict pg2, float* __restrict acc) {
+    const __m256 flip = _mm256_castsi256_ps(_mm256_setr_epi32(
+        static_cast<int>(0x80000000u), static_cast<int>(0x80000000u), static_cast<int>(0x80000000u), 0, 0, 0, 0, 0));
+    for (std::size_t i = first; i < last; ++i) {
+        __m256 ai = _mm256_setzero_ps();
+        for (std::uint32_t e = off[i], stop = off[i + 1]; e < stop; ++e) {
+            const std::uint32_t j = nb[e];
+            const __m256 u =
+                _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pu + 4 * e)), _mm_broadcast_ss(pg2 + e), 1);
+            if constexpr (!Part::out) ai = _mm256_add_ps(ai, u);
+            if (part.FarEnd(j, end)) {
+                float* aj = acc + 8 * j;
+                _mm256_storeu_ps(aj, _mm256_add_ps(_mm256_loadu_ps(aj), _mm256_xor_ps(u, flip)));
+            }
+        }
+        if constexpr (!Part::out) _mm256_storeu_ps(acc + 8 * i, _mm256_add_ps(_mm256_loadu_ps(acc + 8 * i), ai));
+    }
+}
+#endif
 }  // namespace
 
-template <class Row>
-void FluidSolver::SumOverPairs(Row&& row) {
-    // row(part, i, end): row i's terms, as `part` says (see _sumBounds and RowPart).
-    // Each loop works on its own copy of the row (its captured pointers), which the
-    // compiler keeps in registers: no store through a pointer can change it.
+template <class Rows>
+void FluidSolver::SumOverPairs(Rows&& rows) {
+    // rows(part, first, last, end): rows [first, last)'s terms, as `part` says (see
+    // _sumBounds and RowPart).
     const std::size_t n = static_cast<std::size_t>(_n);
     if (_sumChunks <= 1) {
-        auto r = row;
-        for (std::size_t i = 0; i < n; ++i) r(OwnRows{}, i, static_cast<std::uint32_t>(n));
+        rows(OwnRows{}, 0, n, static_cast<std::uint32_t>(n));
         return;
     }
-    auto outgoing = [&](int c) {
-        auto r = row;
-        for (std::size_t i = _sumLastLayer[c]; i < _sumBounds[c + 1]; ++i) r(OutgoingRows{}, i, _sumBounds[c + 1]);
-    };
+    auto outgoing = [&](int c) { rows(OutgoingRows{}, _sumLastLayer[c], _sumBounds[c + 1], _sumBounds[c + 1]); };
     _pool->Run(_sumChunks - 1, outgoing);
     auto own = [&](int c) {
-        auto r = row;
         const std::uint32_t end = _sumBounds[c + 1];
         // The last chunk's rows have no partner past it.
         const std::size_t last = c + 1 == _sumChunks ? end : _sumLastLayer[c];
-        for (std::size_t i = _sumBounds[c]; i < last; ++i) r(OwnRows{}, i, end);
-        for (std::size_t i = last; i < end; ++i) r(OwnLastLayerRows{}, i, end);
+        rows(OwnRows{}, _sumBounds[c], last, end);
+        rows(OwnLastLayerRows{}, last, end, end);
     };
     _pool->Run(_sumChunks, own);
 }
@@ -786,75 +822,86 @@ void FluidSolver::SolveDensity() {
             PairKernels(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest, tc,
                         pu + 4 * begin, pg2 + begin, pt + begin);
         });
-    // 2. Per point: constraint gradient sum and density (acc = Σ∇, ρ), and Σ|∇|², each pair
-    // adding to both ends (its far end takes −∇).
-    float* __restrict acc = _acc4.data();
-    float* __restrict sum2 = _sum2.data();
+    // 2. Per point: constraint gradient sum and density (Σ∇, ρ), and Σ|∇|², each pair adding
+    // to both ends (its far end takes −∇), as eight floats per point: (Σ∇, ρ, Σ|∇|², unused).
+    float* __restrict sums = _sums8.data();
     const float self = _poly6 * _h2 * _h2 * _h2;
     ForPoints([&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = 0, acc[4 * i + 3] = self, sum2[i] = 0;
-    });
-#if defined(__SSE2__)
-    const __m128 flip = _mm_castsi128_ps(_mm_set_epi32(
-        0, static_cast<int>(0x80000000u), static_cast<int>(0x80000000u), static_cast<int>(0x80000000u)));
-    SumOverPairs([=](auto part, std::size_t i, std::uint32_t end) {
-        constexpr bool out = decltype(part)::out;
-        __m128 ai = _mm_setzero_ps();
-        float s2I = 0;
-        for (std::uint32_t e = off[i], last = off[i + 1]; e < last; ++e) {
-            const std::uint32_t j = nb[e];
-            __m128 u = _mm_loadu_ps(pu + 4 * e);
-            if constexpr (!out) ai = _mm_add_ps(ai, u), s2I += pg2[e];
-            if (part.FarEnd(j, end)) {
-                float* aj = acc + 4 * j;
-                _mm_storeu_ps(
-                    aj, _mm_add_ps(_mm_loadu_ps(aj), _mm_xor_ps(u, flip)));  // a + (−b) is a − b exactly
-                sum2[j] += pg2[e];
-            }
-        }
-        if constexpr (!out) {
-            _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
-            sum2[i] += s2I;
+        for (std::size_t i = begin; i < end; ++i) {
+            std::fill_n(sums + 8 * i, 8, 0.0f);
+            sums[8 * i + 3] = self;
         }
     });
-#else
-    SumOverPairs([=](auto part, std::size_t i, std::uint32_t end) {
-        constexpr bool out = decltype(part)::out;
-        float ai[4] = {0, 0, 0, 0}, s2I = 0;
-        for (std::uint32_t e = off[i], last = off[i + 1]; e < last; ++e) {
-            const std::uint32_t j = nb[e];
-            const float* u = pu + 4 * e;
-            if constexpr (!out) ai[0] += u[0], ai[1] += u[1], ai[2] += u[2], ai[3] += u[3], s2I += pg2[e];
-            if (part.FarEnd(j, end)) {
-                float* aj = acc + 4 * j;
-                aj[0] -= u[0], aj[1] -= u[1], aj[2] -= u[2], aj[3] += u[3];
-                sum2[j] += pg2[e];
-            }
-        }
-        if constexpr (!out) {
-            float* a = acc + 4 * i;
-            a[0] += ai[0], a[1] += ai[1], a[2] += ai[2], a[3] += ai[3];
-            sum2[i] += s2I;
-        }
-    });
+#if POURPAW_FLUID_AVX2
+    if (wide) {
+        SumOverPairs([=](auto part, std::size_t first, std::size_t last, std::uint32_t end) {
+            DensitySumsAvx2(part, first, last, end, off, nb, pu, pg2, sums);
+        });
+    } else
 #endif
+    {
+#if defined(__SSE2__)
+        const __m128 flip = _mm_castsi128_ps(_mm_set_epi32(
+            0, static_cast<int>(0x80000000u), static_cast<int>(0x80000000u), static_cast<int>(0x80000000u)));
+        SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
+            constexpr bool out = decltype(part)::out;
+            __m128 ai = _mm_setzero_ps();
+            float s2I = 0;
+            for (std::uint32_t e = off[i], last = off[i + 1]; e < last; ++e) {
+                const std::uint32_t j = nb[e];
+                __m128 u = _mm_loadu_ps(pu + 4 * e);
+                if constexpr (!out) ai = _mm_add_ps(ai, u), s2I += pg2[e];
+                if (part.FarEnd(j, end)) {
+                    float* aj = sums + 8 * j;
+                    _mm_storeu_ps(aj, _mm_add_ps(_mm_loadu_ps(aj), _mm_xor_ps(u, flip)));  // a + (−b) is a − b exactly
+                    aj[4] += pg2[e];
+                }
+            }
+            if constexpr (!out) {
+                float* a = sums + 8 * i;
+                _mm_storeu_ps(a, _mm_add_ps(_mm_loadu_ps(a), ai));
+                a[4] += s2I;
+            }
+        }));
+#else
+        SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
+            constexpr bool out = decltype(part)::out;
+            float ai[4] = {0, 0, 0, 0}, s2I = 0;
+            for (std::uint32_t e = off[i], last = off[i + 1]; e < last; ++e) {
+                const std::uint32_t j = nb[e];
+                const float* u = pu + 4 * e;
+                if constexpr (!out) ai[0] += u[0], ai[1] += u[1], ai[2] += u[2], ai[3] += u[3], s2I += pg2[e];
+                if (part.FarEnd(j, end)) {
+                    float* aj = sums + 8 * j;
+                    aj[0] -= u[0], aj[1] -= u[1], aj[2] -= u[2], aj[3] += u[3];
+                    aj[4] += pg2[e];
+                }
+            }
+            if constexpr (!out) {
+                float* a = sums + 8 * i;
+                a[0] += ai[0], a[1] += ai[1], a[2] += ai[2], a[3] += ai[3];
+                a[4] += s2I;
+            }
+        }));
+#endif
+    }
     // 3. λ.
+    float* __restrict acc = _acc4.data();
     float* __restrict lambda = _lambda.data();
     const float invRest = _invRest, eps = relaxation * _epsilon;
     ForPoints([&](int, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
-            const float* a = acc + 4 * i;
+            const float* a = sums + 8 * i;
             float c = a[3] * invRest - 1.0f;
-            float s2 = sum2[i] + a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+            float s2 = a[4] + a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
             lambda[i] = -c / (s2 + eps);
-            acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = 0;  // for step 4
+            acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = acc[4 * i + 3] = 0;  // for step 4
         }
     });
     // 4. Position corrections from the stored pair terms and the tensile term, summed in acc
     // (its fourth lane unused).
 #if defined(__SSE2__)
-    SumOverPairs([=](auto part, std::size_t i, std::uint32_t end) {
+    SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
         constexpr bool out = decltype(part)::out;
         const float li = lambda[i];
         __m128 ai = _mm_setzero_ps();
@@ -869,9 +916,9 @@ void FluidSolver::SolveDensity() {
             }
         }
         if constexpr (!out) _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
-    });
+    }));
 #else
-    SumOverPairs([=](auto part, std::size_t i, std::uint32_t end) {
+    SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
         constexpr bool out = decltype(part)::out;
         const float li = lambda[i];
         float ax = 0, ay = 0, az = 0;
@@ -890,7 +937,7 @@ void FluidSolver::SolveDensity() {
             float* a = acc + 4 * i;
             a[0] += ax, a[1] += ay, a[2] += az;
         }
-    });
+    }));
 #endif
     const float* __restrict w = _w.data();
     ForPoints([&](int, std::size_t begin, std::size_t end) {
@@ -1010,7 +1057,7 @@ void FluidSolver::ApplyViscosity() {
         }
     });
 #if defined(__SSE2__)
-    SumOverPairs([=](auto part, std::size_t i, std::uint32_t end) {
+    SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
         constexpr bool out = decltype(part)::out;
         const __m128 vi = _mm_loadu_ps(vel + 4 * i);
         __m128 ai = _mm_setzero_ps();
@@ -1024,9 +1071,9 @@ void FluidSolver::ApplyViscosity() {
             }
         }
         if constexpr (!out) _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
-    });
+    }));
 #else
-    SumOverPairs([=](auto part, std::size_t i, std::uint32_t end) {
+    SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
         constexpr bool out = decltype(part)::out;
         const float* vi = vel + 4 * i;
         float ax = 0, ay = 0, az = 0;
@@ -1045,7 +1092,7 @@ void FluidSolver::ApplyViscosity() {
             float* a = acc + 4 * i;
             a[0] += ax, a[1] += ay, a[2] += az;
         }
-    });
+    }));
 #endif
     ForPoints([&](int, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
@@ -1229,7 +1276,7 @@ std::size_t FluidSolver::MemoryBytes() const {
     std::size_t floats = _x.capacity() + _y.capacity() + _z.capacity() + _px.capacity() + _py.capacity() +
                          _pz.capacity() + _vx.capacity() + _vy.capacity() + _vz.capacity() + _w.capacity() +
                          _rx.capacity() + _ry.capacity() + _rz.capacity() + _lambda.capacity() +
-                         _sum2.capacity() + _invMasses.capacity() +
+                         _sums8.capacity() + _invMasses.capacity() +
                          _pairGrad2.capacity() + _pairTensile.capacity() + _pairU.capacity() + _pos4.capacity() + _acc4.capacity();
     return floats * sizeof(float) + (_positions.capacity() + _velocities.capacity()) * sizeof(Vector4) +
            _rest.capacity() * sizeof(Vector3) + _active.capacity() + _groupOf.capacity() * 2 +

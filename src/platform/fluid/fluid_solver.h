@@ -103,9 +103,9 @@ class FluidSolver : public Component, public FixedStepSystem {
     void Step(float dt);
     void FixedStep(float dt) override;
 
-    // Whether the pair kernel runs eight pairs at a time (AVX2, where the processor has it)
-    // rather than four; the results are the same bits. AllowWideVectors(false) forces the
-    // four-wide path (tests).
+    // Whether the pair kernel and the density sums run eight floats at a time (AVX2, where
+    // the processor has it) rather than four; the results are the same bits.
+    // AllowWideVectors(false) forces the four-wide paths (tests).
     [[nodiscard]] static bool WideVectors();
     static void AllowWideVectors(bool allowed);
 
@@ -184,8 +184,8 @@ class FluidSolver : public Component, public FixedStepSystem {
     void Substep(float dt, float f0, float f1, bool first);
     void Reorder();
     void IndexPairs();
-    template <class Row>
-    void SumOverPairs(Row&& row);
+    template <class Rows>
+    void SumOverPairs(Rows&& rows);
     void NearColliders(Vector3 lo, Vector3 hi, bool solidOnly);
     void FindCandidates(float reach);
     void SolveDensity();
@@ -219,12 +219,13 @@ class FluidSolver : public Component, public FixedStepSystem {
     std::vector<float> _w;             // inverse mass
     std::vector<float> _rx, _ry, _rz;  // rest shape
     std::vector<std::uint16_t> _g;     // group
-    std::vector<float> _lambda, _sum2;
+    std::vector<float> _lambda;
     // Per neighbour pair: its first point (per search), and for one iteration (gradient,
     // weight) as four floats, the squared gradient and the tensile term.
     std::vector<std::uint32_t> _pairI;
     std::vector<float> _pairU, _pairGrad2, _pairTensile;
-    std::vector<float> _pos4, _acc4;  // per point, four floats: position; gradient sum and density
+    std::vector<float> _pos4, _acc4;  // per point, four floats: position; a pass's sums
+    std::vector<float> _sums8;        // per point, eight floats: the density pass's sums
     // Each substep the particles are put in layered cell order (see NeighbourGrid::LayeredOrder):
     // every pair then goes from a row to a later point in the same layer of cells or the next.
     // The per-point pair sums run over chunks of whole layers, each chunk's last layer first
