@@ -264,7 +264,8 @@ void FluidSolver::Reorder() {
     // the chunked pair sums need. Far-flung bodies keep their order and sum in one chunk.
     const std::size_t n = static_cast<std::size_t>(_n);
     _sumChunks = 1;
-    if (!_grid.LayeredOrder(_px.data(), _py.data(), _pz.data(), _n, _h, _perm, _layer)) return;
+    _pairsForward = _grid.LayeredOrder(_px.data(), _py.data(), _pz.data(), _n, _h, _perm, _layer);
+    if (!_pairsForward) return;
     const std::uint32_t* perm = _perm.data();
     std::vector<float>* arrays[13] = {&_x,  &_y,  &_z, &_px, &_py, &_pz, &_vx,
                                       &_vy, &_vz, &_w, &_rx, &_ry, &_rz};
@@ -714,9 +715,12 @@ namespace {
 // Which of a row's pairs a pass over it takes: outgoing, those to points at or past the
 // chunk's end; else the others and the row's own sum, `checked` only in a chunk's last layer
 // of cells (rows before it have every partner inside the chunk).
-template <bool Out, bool Checked>
+// `finish`: whether a point's sums are complete once its own row is done (every pair into it
+// comes from an earlier row, as in the layered order), so that it can be finished right then.
+template <bool Out, bool Checked, bool Finish = true>
 struct RowPart {
     static constexpr bool out = Out;
+    static constexpr bool finish = Finish;
     // Whether the term of a pair to point j goes to j's sum in this pass.
     static constexpr bool FarEnd(std::uint32_t j, std::uint32_t end) {
         if constexpr (!Checked) return true;
@@ -726,6 +730,7 @@ struct RowPart {
 using OwnRows = RowPart<false, false>;
 using OwnLastLayerRows = RowPart<false, true>;
 using OutgoingRows = RowPart<true, true>;
+using UnorderedRows = RowPart<false, false, false>;
 
 // rows(part, first, last, end) from row(part, i, end), one row at a time. The loop works on
 // its own copy of the row (its captured pointers), which the compiler keeps in registers: no
@@ -739,15 +744,16 @@ auto EachRow(Row row) {
 }
 
 #if POURPAW_FLUID_AVX2
-// The density pass's sums over rows [first, last) with AVX: a point's sums are eight floats,
-// (Σ∇, ρ) in the low half and Σ|∇|² in the fifth (the other three are unused), so a pair's
-// far end is one load, add and store. Lane for lane the same additions in the same order
+// The density pass's sums over rows [first, last) with AVX, finish(i) after each own row
+// (`acc` is not restrict: finish reads it). A point's sums are eight floats, (Σ∇, ρ) in the
+// low half and Σ|∇|² in the fifth (the other three are unused), so a pair's far end is one
+// load, add and store. Lane for lane the same additions in the same order
 // as the four-wide form, so the same bits.
-template <class Part>
+template <class Part, class Finish>
 __attribute__((target("avx2"))) void DensitySumsAvx2(Part part, std::size_t first, std::size_t last,
                                                      std::uint32_t end, const std::uint32_t* __restrict off,
                                                      const std::uint32_t* __restrict nb, const float* __restrict pu,
-                                                     const float* __restrict pg2, float* __restrict acc) {
+                                                     const float* __restrict pg2, float* acc, Finish finish) {
     const __m256 flip = _mm256_castsi256_ps(_mm256_setr_epi32(
         static_cast<int>(0x80000000u), static_cast<int>(0x80000000u), static_cast<int>(0x80000000u), 0, 0, 0, 0, 0));
     for (std::size_t i = first; i < last; ++i) {
@@ -762,17 +768,27 @@ __attribute__((target("avx2"))) void DensitySumsAvx2(Part part, std::size_t firs
                 _mm256_storeu_ps(aj, _mm256_add_ps(_mm256_loadu_ps(aj), _mm256_xor_ps(u, flip)));
             }
         }
-        if constexpr (!Part::out) _mm256_storeu_ps(acc + 8 * i, _mm256_add_ps(_mm256_loadu_ps(acc + 8 * i), ai));
+        if constexpr (!Part::out) {
+            _mm256_storeu_ps(acc + 8 * i, _mm256_add_ps(_mm256_loadu_ps(acc + 8 * i), ai));
+            if constexpr (Part::finish) finish(i);  // the point's sums are complete
+        }
     }
 }
 #endif
 }  // namespace
 
-template <class Rows>
-void FluidSolver::SumOverPairs(Rows&& rows) {
+template <class Rows, class Finish>
+void FluidSolver::SumOverPairs(Rows&& rows, Finish&& finish) {
     // rows(part, first, last, end): rows [first, last)'s terms, as `part` says (see
-    // _sumBounds and RowPart).
+    // _sumBounds and RowPart), calling finish(i) after each own row when part.finish.
     const std::size_t n = static_cast<std::size_t>(_n);
+    if (!_pairsForward) {
+        rows(UnorderedRows{}, 0, n, static_cast<std::uint32_t>(n));
+        ForPoints([&](int, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) finish(i);
+        });
+        return;
+    }
     if (_sumChunks <= 1) {
         rows(OwnRows{}, 0, n, static_cast<std::uint32_t>(n));
         return;
@@ -799,10 +815,18 @@ void FluidSolver::SolveDensity() {
     float* __restrict pz = _pz.data();
     // Positions, and below the per-point sums, as four floats per point: a pair's far end
     // is one load and one store.
+    // The sums start at zero (the density at its own term).
     float* __restrict pos = _pos4.data();
+    float* __restrict sums = _sums8.data();
+    float* __restrict acc = _acc4.data();
+    const float self = _poly6 * _h2 * _h2 * _h2;
     ForPoints([&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
+        for (std::size_t i = begin; i < end; ++i) {
             pos[4 * i] = px[i], pos[4 * i + 1] = py[i], pos[4 * i + 2] = pz[i], pos[4 * i + 3] = 0;
+            std::fill_n(sums + 8 * i, 8, 0.0f);
+            sums[8 * i + 3] = self;
+            std::fill_n(acc + 4 * i, 4, 0.0f);
+        }
     });
     float* __restrict pu = _pairU.data();
     float* __restrict pg2 = _pairGrad2.data();
@@ -824,19 +848,21 @@ void FluidSolver::SolveDensity() {
         });
     // 2. Per point: constraint gradient sum and density (Σ∇, ρ), and Σ|∇|², each pair adding
     // to both ends (its far end takes −∇), as eight floats per point: (Σ∇, ρ, Σ|∇|², unused).
-    float* __restrict sums = _sums8.data();
-    const float self = _poly6 * _h2 * _h2 * _h2;
-    ForPoints([&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            std::fill_n(sums + 8 * i, 8, 0.0f);
-            sums[8 * i + 3] = self;
-        }
-    });
+    // A point's sums are complete once its own row is done (every pair into it comes from an
+    // earlier row), so its λ is made right then.
+    float* __restrict lambda = _lambda.data();
+    const float invRest = _invRest, eps = relaxation * _epsilon;
+    auto solveLambda = [=](std::size_t i) {
+        const float* a = sums + 8 * i;
+        float c = a[3] * invRest - 1.0f;
+        float s2 = a[4] + a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+        lambda[i] = -c / (s2 + eps);
+    };
 #if POURPAW_FLUID_AVX2
     if (wide) {
         SumOverPairs([=](auto part, std::size_t first, std::size_t last, std::uint32_t end) {
-            DensitySumsAvx2(part, first, last, end, off, nb, pu, pg2, sums);
-        });
+            DensitySumsAvx2(part, first, last, end, off, nb, pu, pg2, sums, solveLambda);
+        }, solveLambda);
     } else
 #endif
     {
@@ -861,8 +887,9 @@ void FluidSolver::SolveDensity() {
                 float* a = sums + 8 * i;
                 _mm_storeu_ps(a, _mm_add_ps(_mm_loadu_ps(a), ai));
                 a[4] += s2I;
+                if constexpr (decltype(part)::finish) solveLambda(i);
             }
-        }));
+        }), solveLambda);
 #else
         SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
             constexpr bool out = decltype(part)::out;
@@ -881,25 +908,18 @@ void FluidSolver::SolveDensity() {
                 float* a = sums + 8 * i;
                 a[0] += ai[0], a[1] += ai[1], a[2] += ai[2], a[3] += ai[3];
                 a[4] += s2I;
+                if constexpr (decltype(part)::finish) solveLambda(i);
             }
-        }));
+        }), solveLambda);
 #endif
     }
-    // 3. λ.
-    float* __restrict acc = _acc4.data();
-    float* __restrict lambda = _lambda.data();
-    const float invRest = _invRest, eps = relaxation * _epsilon;
-    ForPoints([&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const float* a = sums + 8 * i;
-            float c = a[3] * invRest - 1.0f;
-            float s2 = a[4] + a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
-            lambda[i] = -c / (s2 + eps);
-            acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = acc[4 * i + 3] = 0;  // for step 4
-        }
-    });
-    // 4. Position corrections from the stored pair terms and the tensile term, summed in acc
-    // (its fourth lane unused).
+    // 3. Position corrections from the stored pair terms and the tensile term, summed in acc
+    // (its fourth lane unused), each applied once its point's own row is done.
+    const float* __restrict w = _w.data();
+    auto applyCorrection = [=](std::size_t i) {
+        const float* a = acc + 4 * i;
+        px[i] += a[0] * w[i], py[i] += a[1] * w[i], pz[i] += a[2] * w[i];
+    };
 #if defined(__SSE2__)
     SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
         constexpr bool out = decltype(part)::out;
@@ -915,8 +935,12 @@ void FluidSolver::SolveDensity() {
                 _mm_storeu_ps(aj, _mm_sub_ps(_mm_loadu_ps(aj), d));
             }
         }
-        if constexpr (!out) _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
-    }));
+        if constexpr (!out) {
+            float* a = acc + 4 * i;
+            _mm_storeu_ps(a, _mm_add_ps(_mm_loadu_ps(a), ai));
+            if constexpr (decltype(part)::finish) applyCorrection(i);
+        }
+    }), applyCorrection);
 #else
     SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
         constexpr bool out = decltype(part)::out;
@@ -936,17 +960,10 @@ void FluidSolver::SolveDensity() {
         if constexpr (!out) {
             float* a = acc + 4 * i;
             a[0] += ax, a[1] += ay, a[2] += az;
+            if constexpr (decltype(part)::finish) applyCorrection(i);
         }
-    }));
+    }), applyCorrection);
 #endif
-    const float* __restrict w = _w.data();
-    ForPoints([&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            px[i] += acc[4 * i] * w[i];
-            py[i] += acc[4 * i + 1] * w[i];
-            pz[i] += acc[4 * i + 2] * w[i];
-        }
-    });
 }
 
 namespace {
@@ -1056,6 +1073,15 @@ void FluidSolver::ApplyViscosity() {
             acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = acc[4 * i + 3] = 0;
         }
     });
+    // Each point's blend is applied once its own row is done (the pass reads `vel` only).
+    float* __restrict vx = _vx.data();
+    float* __restrict vy = _vy.data();
+    float* __restrict vz = _vz.data();
+    const float* __restrict w = _w.data();
+    auto applyViscosity = [=](std::size_t i) {
+        if (w[i] == 0) return;
+        vx[i] += acc[4 * i] * c, vy[i] += acc[4 * i + 1] * c, vz[i] += acc[4 * i + 2] * c;
+    };
 #if defined(__SSE2__)
     SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
         constexpr bool out = decltype(part)::out;
@@ -1070,8 +1096,11 @@ void FluidSolver::ApplyViscosity() {
                 _mm_storeu_ps(aj, _mm_sub_ps(_mm_loadu_ps(aj), u));
             }
         }
-        if constexpr (!out) _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
-    }));
+        if constexpr (!out) {
+            _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
+            if constexpr (decltype(part)::finish) applyViscosity(i);
+        }
+    }), applyViscosity);
 #else
     SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
         constexpr bool out = decltype(part)::out;
@@ -1091,15 +1120,10 @@ void FluidSolver::ApplyViscosity() {
         if constexpr (!out) {
             float* a = acc + 4 * i;
             a[0] += ax, a[1] += ay, a[2] += az;
+            if constexpr (decltype(part)::finish) applyViscosity(i);
         }
-    }));
+    }), applyViscosity);
 #endif
-    ForPoints([&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            if (_w[i] == 0) continue;
-            _vx[i] += acc[4 * i] * c, _vy[i] += acc[4 * i + 1] * c, _vz[i] += acc[4 * i + 2] * c;
-        }
-    });
 }
 
 namespace {

@@ -184,8 +184,8 @@ class FluidSolver : public Component, public FixedStepSystem {
     void Substep(float dt, float f0, float f1, bool first);
     void Reorder();
     void IndexPairs();
-    template <class Rows>
-    void SumOverPairs(Rows&& rows);
+    template <class Rows, class Finish>
+    void SumOverPairs(Rows&& rows, Finish&& finish);
     void NearColliders(Vector3 lo, Vector3 hi, bool solidOnly);
     void FindCandidates(float reach);
     void SolveDensity();
@@ -235,6 +235,7 @@ class FluidSolver : public Component, public FixedStepSystem {
     std::vector<std::uint16_t> _permU16;
     std::vector<float> _permF[13];
     int _sumChunks = 1;
+    bool _pairsForward = false;  // every pair goes to a later point (the layered order held)
     std::uint32_t _sumBounds[WorkerPool::kMaxThreads + 1] = {};
     std::uint32_t _sumLastLayer[WorkerPool::kMaxThreads] = {};
     std::vector<std::uint32_t> _candStart;  // per slot: nearby solid colliders (CSR into _cand)
