@@ -12,8 +12,10 @@ void InstallAutoPlayer(engine::Engine& engine, const Options& options) {
     engine::GameObject* go = engine.CreateObject("AutoPlayer");
     engine::DontDestroyOnLoad(go);
     AutoPlayer* player = go->AddComponent<AutoPlayer>();
-    // The window back end writes the touches from the mouse every frame.
+    // The window back end writes the touches from the mouse every frame, and a person may
+    // be there to pause and continue.
     player->pressByEvent = !options.headless;
+    player->leavesPersonsPause = !options.headless;
 }
 
 [[maybe_unused]] const bool g_installed = (AddStartupHook(&InstallAutoPlayer), true);

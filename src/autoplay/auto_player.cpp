@@ -42,7 +42,8 @@ void AutoPlayer::Describe(TypeBuilder<AutoPlayer>& t) {
         .Field("pressByEvent", &AutoPlayer::pressByEvent)
         .Field("randomSeconds", &AutoPlayer::randomSeconds)
         .Field("randomSeed", &AutoPlayer::randomSeed)
-        .Field("continueAfterSeconds", &AutoPlayer::continueAfterSeconds);
+        .Field("continueAfterSeconds", &AutoPlayer::continueAfterSeconds)
+        .Field("leavesPersonsPause", &AutoPlayer::leavesPersonsPause);
 }
 
 namespace {
@@ -165,6 +166,8 @@ void AutoPlayer::OnUpdate() {
     }
     _pausedFor = 0;
     _continueTap = false;
+    _pressedByEvent = false;
+    _pauseSeen = false;
     if (!FindGame()) {
         ReleaseFinger();
         return;
@@ -277,27 +280,32 @@ std::vector<GameObject*> AutoPlayer::ShownControls() const {
 }
 
 // Everything holds while paused. The random player presses the menu's controls; after a
-// moment a tap on Continue goes on. A tap on the game begun before the pause waits for the game,
-// but a tap already lifted (the one on the pause button itself) finishes, or Continue would
-// never come.
+// moment a tap on Continue goes on (in a window, not on a pause a person made). A tap on the
+// game begun before the pause waits for the game, but a tap already lifted (the one on the
+// pause button itself) finishes, or Continue would never come.
 void AutoPlayer::WhilePaused() {
+    if (!_pauseSeen) {
+        // A pause that begins with a press of this player's under way is its own.
+        _pauseSeen = true;
+        _pauseIsOwn = _pressedByEvent || _tapStep >= 0;
+    }
     if (_tapStep >= 0) {
         if (_continueTap || InRandomPhase() || _tapStep >= kTapLifted) StepTap();
         return;
     }
     _continueTap = false;
+    const PauseMenu* menu = nullptr;
+    for (const auto& go : Engine::Get().objects())
+        if (const PauseMenu* m = go->GetComponent<PauseMenu>(); m && m->isPaused()) menu = m;
+    if (leavesPersonsPause && !_pauseIsOwn && menu && menu->pauseCause() == PauseMenu::PauseCause::Player) return;
     const float dt = Engine::Get().time().unscaledDeltaTime;
     if (InRandomPhase() && PressRandomControl(dt)) return;
     _pausedFor += dt;
     if (continueAfterSeconds <= 0 || _pausedFor < continueAfterSeconds) return;
-    for (const auto& go : Engine::Get().objects()) {
-        const PauseMenu* menu = go->GetComponent<PauseMenu>();
-        if (!menu || !menu->isPaused() || !Visible(menu->continueButton)) continue;
-        _pausedFor = 0;
-        _continueTap = true;
-        Press(menu->continueButton);
-        return;
-    }
+    if (!menu || !Visible(menu->continueButton)) return;
+    _pausedFor = 0;
+    _continueTap = true;
+    Press(menu->continueButton);
 }
 
 // A new attempt begins with every new stage and after a retry or reset.
@@ -591,6 +599,7 @@ void AutoPlayer::Press(GameObject* button) {
     Rect r;
     if (pressByEvent || !Ui::ScreenRect(button, r)) {
         ReleaseFinger();
+        _pressedByEvent = true;
         if (Button* b = button->GetComponent<Button>()) b->onClick.Invoke();
         return;
     }

@@ -57,6 +57,10 @@ public:
     // time; 0 or less waits for someone else to continue. The random player presses the
     // menu's controls meanwhile.
     float continueAfterSeconds = 1;
+    // In a window a person may be watching: a pause that person made (Escape, P, the pause
+    // button) is left to them to end; only the player's own pauses and a lost focus are
+    // continued as above. Off headless, where nobody else plays.
+    bool leavesPersonsPause = false;
 
     // The body's centre above its floor's origin once it lies on the floor.
     static constexpr float kLandedHeight = 1.5f;
@@ -170,6 +174,9 @@ private:
 
     double _pausedFor = 0;
     bool _continueTap = false;  // the tap under way is on the pause menu's Continue
+    bool _pressedByEvent = false;  // a control pressed by its event in this running frame
+    bool _pauseSeen = false;       // the pause under way has been looked at
+    bool _pauseIsOwn = false;      // and it came from a press of this player's
 
     std::vector<StageResult> _results;
     int _falls = 0;

@@ -63,7 +63,7 @@ void PauseMenu::OnCreate() {
 void PauseMenu::OnEnable() {
     Ref<PauseMenu> self(this);
     _focusListener = Engine::Get().AddFocusListener([self](bool focused) {
-        if (PauseMenu* menu = self.get(); menu && !focused) menu->Pause();
+        if (PauseMenu* menu = self.get(); menu && !focused) menu->Pause(PauseCause::FocusLost);
     });
 }
 
@@ -78,9 +78,10 @@ void PauseMenu::OnDisable() {
 
 bool PauseMenu::isStageListOpen() const { return stageList && stageList->gameObject()->activeSelf(); }
 
-void PauseMenu::Pause() {
+void PauseMenu::Pause(PauseCause cause) {
     if (_paused) return;
     _paused = true;
+    _pauseCause = cause;
     Engine::Get().SetPaused(true);
     Show(pauseButton, false);
     Show(resultStagesButton, false);

@@ -43,9 +43,14 @@ class PauseMenu : public engine::Component {
     int volumeStep = 10;  // percent per press
     GameController* _gcScript = nullptr;
 
+    // Why the game stands: the player asked (a key, the pause button, the stages list from the
+    // result), or the window or page lost the player (focus lost, minimised, hidden).
+    enum class PauseCause { Player, FocusLost };
+
     bool isPaused() const { return _paused; }
+    PauseCause pauseCause() const { return _pauseCause; }
     bool isStageListOpen() const;
-    void Pause();
+    void Pause(PauseCause cause = PauseCause::Player);
     void Resume();
 
     // --- controls -----------------------------------------------------------------------
@@ -78,6 +83,7 @@ class PauseMenu : public engine::Component {
     void RefreshLabels();
 
     bool _paused = false;
+    PauseCause _pauseCause = PauseCause::Player;
     bool _stagesFromResult = false;
     int _focusListener = 0;
     unsigned _labelsRevision = ~0u;

@@ -16,6 +16,7 @@
 #include "e2e/play_world.h"
 #include "platform/fluid/fluid_solver.h"
 #include "platform/input.h"
+#include "platform/ui.h"
 #include "stage/floor_controller.h"
 #include "ui/pause_menu.h"
 #include "ui/ui_controller.h"
@@ -124,6 +125,68 @@ TEST(PauseResumeLong, PausingInEveryPhaseChangesNeitherTheLogNorTheEndState) {
     EXPECT_EQ(std::memcmp(actual.particles.data(), expected.particles.data(), actual.particles.size() * sizeof(float)), 0)
         << "the fluid ended elsewhere";
     EXPECT_TRUE(actual.camera == expected.camera);
+}
+
+// With a person at the window, the automatic player leaves the person's own pause (Escape, P,
+// the pause button) alone until the person continues; a lost focus and the player's own
+// pauses it still continues after its second. Headless (nobody else there) it continues all.
+TEST(AutoPlayerPause, InAWindowAPersonsPauseWaitsForThePersonOthersGoOn) {
+    struct Case {
+        const char* name;
+        bool window;
+        bool focusLost;  // else Escape or the pause button
+        bool button;
+        bool waits;
+    };
+    for (const Case c : {Case{"window, Escape", true, false, false, true},
+                         Case{"window, pause button", true, false, true, true},
+                         Case{"window, focus lost", true, true, false, false},
+                         Case{"headless, Escape", false, false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        PlayWorld w;
+        w.UseCoarseCat(0.2f);
+        w.player()->pressByEvent = c.window;
+        w.player()->leavesPersonsPause = c.window;
+        w.Load("GameScene");
+        ASSERT_TRUE(w.StepUntil([&] { return w.OnHub<FloorController>()->moveEnabled(); }, 10));
+        w.Step(60);  // steering: the finger held, not just going down
+        PauseMenu* menu = Menu(w);
+        if (c.focusLost) {
+            w.engine().SetFocused(false);
+            w.Step();
+            w.engine().SetFocused(true);
+        } else if (c.button) {
+            menu->pauseButton->GetComponent<engine::Button>()->onClick.Invoke();  // the person's click
+        } else {
+            w.PressKey(engine::KeyCode::Escape);
+        }
+        w.Step();
+        ASSERT_TRUE(menu->isPaused());
+        w.Step(180);  // three seconds
+        EXPECT_EQ(menu->isPaused(), c.waits);
+        if (c.waits) {
+            menu->OnButtonContinue();  // the person goes on
+            w.Step();
+            const double at = w.time();
+            w.Step(60);
+            EXPECT_GT(w.time(), at + 0.9);
+        }
+    }
+}
+
+// The random player's own press of the pause button is its own to continue, in a window too.
+TEST(AutoPlayerPause, InAWindowThePlayersOwnPauseGoesOn) {
+    PlayWorld w;
+    w.UseCoarseCat(0.2f);
+    w.player()->pressByEvent = true;
+    w.player()->leavesPersonsPause = true;
+    w.player()->randomSeconds = 120;
+    w.player()->randomSeed = 3;
+    w.Load("GameScene");
+    PauseMenu* menu = nullptr;
+    ASSERT_TRUE(w.StepUntil([&] { return (menu = Menu(w)) && menu->isPaused(); }, 120))
+        << "the random player never paused";
+    ASSERT_TRUE(w.StepUntil([&] { return !Menu(w) || !Menu(w)->isPaused(); }, 30)) << "its pause stayed";
 }
 
 }  // namespace
