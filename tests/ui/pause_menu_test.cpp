@@ -158,7 +158,7 @@ TEST_F(PauseMenuTest, TheStagesListOpensStagesInOrderAsTheOnesBeforeAreCleared) 
               "★★");
 }
 
-// The menu's cards on every screen shape a player may have, from a tall phone to a tablet and
+// The menu's cards (and the all-cleared card) on every screen shape a player may have, from a tall phone to a tablet and
 // square or wide desktop windows, also when the window changes shape after the scene was laid
 // out (while paused): every card inside the screen, everything on it inside the card; the
 // stages list's cells apart from each other and from Back, with numbers large enough to read.
@@ -210,6 +210,10 @@ TEST(MenuCardsLayout, EveryCardAndEverythingOnItFitsTheScreenOfAnyShape) {
             EXPECT_GT(parts, 3);
         };
         cardFits("/Canvas/PauseMenu/Menu/Card");
+        w.Find("/Canvas/AllCleared/Panel")->SetActive(true);
+        w.Step();
+        cardFits("/Canvas/AllCleared/Panel/Card");
+        w.Find("/Canvas/AllCleared/Panel")->SetActive(false);
 
         menu->OnButtonStages();
         w.Step();
