@@ -74,9 +74,11 @@ void FlyingPan::StartMoveDish() {
     s.OnComplete([this] { ReverseInitPos(); });
 }
 
+// The cat has slid onto the plate by the end of the tip; seen from the dish view the tipped pan
+// is edge-on, a bar beside the plate, so it goes back the way it came at once, out of view.
 void FlyingPan::ReverseInitPos() {
     Sequence s = Tweens::NewSequence();
-    s.Append(Tweens::LocalMove(_trans, _initPos, 0.5f).SetDelay(1.5f));
+    s.Append(Tweens::LocalMove(_trans, _initPos, 0.5f));
     s.Append(Tweens::LocalRotate(_trans, {0, 0, 0}, 0.5f));
 }
 

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "camera/camera_controller.h"
+#include "cat/cat_fluid_controller.h"
 #include "game/game_controller.h"
+#include "platform/fluid/fluid_actor.h"
+#include "platform/fluid/fluid_solver.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_filter.h"
@@ -115,7 +118,23 @@ struct Report {
     double nearestTime = 0;
     int movedFrames = 0;
     std::vector<std::string> vanishedInView;
+    int fullyTippedPanFramesInView = 0;  // at the dish view, the pan tipped edge-on and on screen
+    int catParticlesOffThePlate = -1;    // when Next shows
 };
+
+// The cat's particles farther than the plate's radius from its centre, or not resting on it.
+int CatParticlesOffThePlate(TestWorld& w) {
+    auto* actor = w.Get<CatFluidController>("/Main")->actor();
+    auto* solver = w.Get<FluidSolver>("/CatSolver");
+    const Transform* solverT = w.Find("/CatSolver")->transform();
+    const Vector3 dish = w.Find("/Dish")->transform()->position();
+    int off = 0;
+    for (int i : actor->solverIndices()) {
+        Vector3 p = solverT->TransformPoint(Vector3(solver->positions()[static_cast<size_t>(i)]));
+        off += std::hypot(p.x - dish.x, p.z - dish.z) > 3.4f || std::fabs(p.y - dish.y) > 2.5f;
+    }
+    return off;
+}
 
 // Plays `stage` from a goal on floor 1 (every floor still drawn: the worst case) through the
 // serve and Next to the end of the move back up, checking every frame.
@@ -147,6 +166,11 @@ Report FlyFromTheGoal(int stage) {
             if (serving && !shown.count(r) && OnScreen(BoxOf(r), *cam))
                 report.vanishedInView.push_back(PathOf(r->gameObject()));
         shownBefore = std::move(shown);
+        const Transform* pan = w.Find("/FryingPan")->transform();
+        const bool tipped = Vector3::Dot(pan->rotation() * Vector3(0, 1, 0), Vector3(0, 1, 0)) < std::cos(89 * 3.14159265f / 180);
+        if (!cc->isMoveEnabled() && cam->transform()->position() == CameraController::DISH_POS && tipped &&
+            OnScreen(BoxOf(w.Get<MeshRenderer>("/FryingPan/Bottom")), *cam))
+            ++report.fullyTippedPanFramesInView;
         const bool longMove = cc->isMoveEnabled() && (cc->moveTargetPos() == CameraController::DISH_POS ||
                                                       cc->moveTargetPos() == restartView);
         if (!longMove) return;
@@ -169,6 +193,7 @@ Report FlyFromTheGoal(int stage) {
     gc->OnGoal();
     bool nextShown = w.StepUntil([&] { check(); return w.Find("/Canvas/Game/Next")->activeSelf(); }, 30 * 60);
     if (!nextShown) report.vanishedInView.push_back("no result on stage " + std::to_string(stage));
+    report.catParticlesOffThePlate = CatParticlesOffThePlate(w);
     serving = false;
     gc->OnButtonNext();
     w.StepUntil([&] { check(); return !cc->isMoveEnabled(); }, 12 * 60);
@@ -186,6 +211,14 @@ void ExpectAClearFlight(int stage) {
 
 TEST(CameraPathTest, FromThePanToTheDishAndUpToTheNextStageNothingIsFlownThroughOrVanishes) {
     ExpectAClearFlight(1);  // its last floor is the one just above the dish view
+}
+
+// Seen from the dish view the fully tipped pan is edge-on, a bar beside the plate: once the cat
+// has slid out it goes, and the whole cat lies on the plate.
+TEST(CameraPathTest, TheTippedPanLeavesTheDishViewOnceTheCatIsOnThePlate) {
+    Report r = FlyFromTheGoal(1);
+    EXPECT_LE(r.fullyTippedPanFramesInView, 30);  // half a second: it stood there 1.7 s
+    EXPECT_EQ(r.catParticlesOffThePlate, 0);
 }
 
 TEST(CameraPathLong, EveryStageFliesClear) {
