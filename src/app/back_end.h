@@ -40,6 +40,7 @@ private:
     float _dt = 1.0f / 60.0f;
     long long _frames = -1;  // frames to run; -1: until the game quits
     long long _done = 0;
+    std::optional<double> _replaySeconds;  // a replay's own seconds to run; none: to its end
 };
 
 // The window back end, when the program was built with one (null otherwise). In the browser

@@ -92,7 +92,7 @@ std::string HelpText() {
     return "usage: pourpaw [options]\n"
            "  --headless        run without a window at a fixed frame rate\n"
            "  --scene NAME      start in assets/scenes/NAME.json (default: Splash)\n"
-           "  --seconds S       run S seconds of game time, then exit\n"
+           "  --seconds S       run S seconds of game time (of a replay: of its run), then exit\n"
            "  --fps N           headless frame rate (default 60)\n"
            "  --seed N          seed of the shared random generator (default 1)\n"
            "  --data-dir DIR    the persistent data directory\n"

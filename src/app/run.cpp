@@ -40,7 +40,6 @@ std::optional<int> Program::Start(const std::vector<std::string>& args) {
                 _options.width = file.changes.front().input.width;
                 _options.height = file.changes.front().input.height;
             }
-            _options.seconds.reset();
             _player = std::make_unique<ReplayPlayer>(std::move(file), _options.headless);
             _player->SetSpeed(_options.speed);
         } catch (const ReplayError& e) {

@@ -51,9 +51,9 @@ protected:
         return test::RunPourpaw("--headless --autoplay --data-dir \"" + (dir / "live").string() + "\" --record \"" +
                                 (dir / "run.replay").string() + "\" " + args);
     }
-    std::string Replay(const fs::path& file) {
+    std::string Replay(const fs::path& file, const std::string& args = "") {
         return test::RunPourpaw("--headless --data-dir \"" + (dir / "replay").string() + "\" --replay \"" +
-                                file.string() + "\"");
+                                file.string() + "\" " + args);
     }
 
     // Plays live for `seconds`, replays, and compares; returns the live output.
@@ -89,6 +89,14 @@ TEST_F(ReplayRunShort, StageOnePlayedByTheAutomaticPlayerReplaysToTheSameLogAndK
     const std::string again = Replay(best);
     EXPECT_NE(again.find("1:Show Result Star Count=3"), std::string::npos) << again;
     EXPECT_EQ(Count(GameLines(again), "Goal!"), 1);
+
+    // --seconds cuts a replay after that much of its own run: the start of the same log, no goal.
+    const std::string cut = Replay(best, "--seconds 20");
+    EXPECT_EQ(cut.find("(exit status"), std::string::npos) << cut;
+    EXPECT_EQ(cut.find("[Replay] end after"), std::string::npos) << cut;
+    EXPECT_EQ(Count(GameLines(cut), "Goal!"), 0);
+    EXPECT_FALSE(GameLines(cut).empty());
+    EXPECT_EQ(GameLines(again).rfind(GameLines(cut), 0), 0u) << cut;
 }
 
 TEST_F(ReplayRunShort, ADamagedOrForeignReplayIsRefusedWithTheReason) {

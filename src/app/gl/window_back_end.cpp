@@ -291,7 +291,9 @@ bool WindowBackEnd::Frame(engine::Engine& engine) {
 
     _gameTime += dt;
     if (engine.quitRequested()) return false;
-    if (_options.seconds && _gameTime + 1e-9 >= *_options.seconds) return false;
+    // A replay's seconds are its own recorded time (it may run faster, slower or stand still).
+    const double ran = _replay ? engine.time().unscaledSinceStart : _gameTime;
+    if (_options.seconds && ran + 1e-9 >= *_options.seconds) return false;
     return true;
 }
 
