@@ -77,7 +77,17 @@ void ReplayKeeper::Keep(const std::string& outcome, int stars) {
     _attempt.seconds = Engine::Get().time().sinceStart - _attemptStart;
     const std::filesystem::path dir = Engine::Get().dataDir;
     if (dir.empty()) return;
-    const Bytes run = recorder->Encode(_attempt);
+    if (_runTooLong) return;
+    Bytes run;
+    try {
+        run = recorder->Encode(_attempt);
+    } catch (const ReplayError& e) {
+        // Only a run from its start replays, so once it is too long no later attempt can be kept;
+        // the files kept so far stay as they are.
+        _runTooLong = true;
+        Debug::LogError(std::string("[Replay] ") + e.what() + ": attempts are no longer kept");
+        return;
+    }
     const std::string last = (dir / FileName(_attempt.stage, false)).string();
     const std::string best = (dir / FileName(_attempt.stage, true)).string();
     try {

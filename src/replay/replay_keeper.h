@@ -47,6 +47,7 @@ private:
     bool _inAttempt = false;
     ReplayAttempt _attempt;
     double _attemptStart = 0;
+    bool _runTooLong = false;  // the run has outgrown a replay file
     std::map<int, std::optional<ReplayAttempt>> _best;  // read from the best file the first time
 };
 

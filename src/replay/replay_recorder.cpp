@@ -1,6 +1,7 @@
 #include "replay/replay_recorder.h"
 
 #include <cmath>
+#include <string>
 
 #include "save/data_compressor.h"
 
@@ -27,7 +28,9 @@ float ReplayRecorder::BeforeFrame(engine::Engine& engine, float unscaledDelta) {
     _input.ticks = static_cast<int>(std::fmin(ticks, tick * 10));
     const FrameInput* last = _lines.last();
     if (!last || _input.ticks != last->ticks || !_input.SameInput(*last)) {
+        const std::size_t before = _open.size();
         _lines.Write(_open, _head.frames, _input);
+        _textBytes += _open.size() - before;
         if (_open.size() >= BLOCK_BYTES) {
             AppendCompressed(_members, _open);
             _open.clear();
@@ -40,8 +43,16 @@ float ReplayRecorder::BeforeFrame(engine::Engine& engine, float unscaledDelta) {
 Bytes ReplayRecorder::Encode(std::optional<ReplayAttempt> attempt) const {
     ReplayFile head = _head;
     head.attempt = std::move(attempt);
+    const std::string header = head.HeaderText();
+    if (head.frames > ReplayFile::MAX_FRAMES)
+        throw ReplayError("the run is " + std::to_string(head.frames) + " frames long, more than a replay holds (" +
+                          std::to_string(ReplayFile::MAX_FRAMES) + ")");
+    if (header.size() + _textBytes > DataCompressor::MAX_DECOMPRESSED_SIZE)
+        throw ReplayError("the run's input is " + std::to_string(header.size() + _textBytes) +
+                          " bytes of text, more than a replay holds (" +
+                          std::to_string(DataCompressor::MAX_DECOMPRESSED_SIZE) + ")");
     Bytes out;
-    AppendCompressed(out, head.HeaderText());
+    AppendCompressed(out, header);
     out.insert(out.end(), _members.begin(), _members.end());
     if (!_open.empty()) AppendCompressed(out, _open);
     return out;

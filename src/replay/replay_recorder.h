@@ -29,7 +29,9 @@ public:
     float BeforeFrame(engine::Engine& engine, float unscaledDelta) override;
 
     long long frames() const { return _head.frames; }
-    // The run so far as a replay file, optionally marked with one of its attempts.
+    // The run so far as a replay file, optionally marked with one of its attempts. A run past
+    // what a replay may hold (ReplayFile::MAX_FRAMES frames, or more text than the decoder
+    // expands) throws ReplayError: a file of it could never be played back.
     Bytes Encode(std::optional<ReplayAttempt> attempt = std::nullopt) const;
     // What the recording holds in memory: the finished members and the open block.
     std::size_t heldBytes() const { return _members.capacity() + _open.capacity(); }
@@ -43,6 +45,7 @@ private:
     FrameInput _input;  // this frame's, read into the same lists every frame
     Bytes _members;     // the finished blocks, one GZip member each
     std::string _open;  // lines not compressed yet
+    std::size_t _textBytes = 0;  // frame lines written so far, compressed or not
 };
 
 }  // namespace pourpaw

@@ -100,5 +100,23 @@ TEST(ReplayRecorderTest, ARunWithNoFrameYetIsAnEmptyReplay) {
     EXPECT_FALSE(back.attempt);
 }
 
+// A run longer than a replay may hold is refused when it is written, not written as a file the
+// player could never load back; up to the limit it reads back.
+TEST(ReplayRecorderTest, ARunPastTheLongestReplayIsRefusedWhenWritten) {
+    ReplayRecorder recorder(3, "GameScene");
+    engine::Engine engine;
+    Fed(0).ApplyTo(engine.input(), engine.screen());
+    for (long long i = 0; i < ReplayFile::MAX_FRAMES; ++i) recorder.BeforeFrame(engine, 1.0f / 60);
+    EXPECT_EQ(ReplayFile::Decode(recorder.Encode()).frames, ReplayFile::MAX_FRAMES);
+
+    recorder.BeforeFrame(engine, 1.0f / 60);
+    try {
+        recorder.Encode();
+        FAIL() << "a run of " << recorder.frames() << " frames was written";
+    } catch (const ReplayError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than a replay holds"), std::string::npos) << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace pourpaw
