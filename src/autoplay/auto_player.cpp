@@ -611,7 +611,9 @@ void AutoPlayer::Press(GameObject* button) {
 bool AutoPlayer::StepTap() {
     if (_tapStep < 0) return false;
     if (_fingerDown || _fingerEnding) {
-        ReleaseFinger();
+        // A drag held through a pause is called off, not lifted: the menu came up under it,
+        // and a finger lifted there would tap what it went down on.
+        ReleaseFinger(Engine::Get().paused() ? TouchPhase::Canceled : TouchPhase::Ended);
         return true;
     }
     switch (_tapStep++) {
@@ -643,11 +645,11 @@ void AutoPlayer::HoldFinger(int horizontal, int vertical) {
     WriteTouch(p, moved ? TouchPhase::Moved : TouchPhase::Stationary);
 }
 
-void AutoPlayer::ReleaseFinger() {
+void AutoPlayer::ReleaseFinger(TouchPhase lift) {
     if (_fingerDown) {
         _fingerDown = false;
         _fingerEnding = true;
-        WriteTouch(_fingerPos, TouchPhase::Ended);
+        WriteTouch(_fingerPos, lift);
     } else if (_fingerEnding) {
         _fingerEnding = false;
         ClearTouch();

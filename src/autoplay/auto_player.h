@@ -125,7 +125,7 @@ private:
     void Press(engine::GameObject* button);
     bool StepTap();  // true while a tap is in progress
     void HoldFinger(int horizontal, int vertical);
-    void ReleaseFinger();
+    void ReleaseFinger(engine::TouchPhase lift = engine::TouchPhase::Ended);
     std::vector<engine::Touch> _touchOut;  // the finger for the next frame
     bool _touchWritten = false;
     engine::Vector3 _gravityOut;

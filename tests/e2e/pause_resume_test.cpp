@@ -174,6 +174,48 @@ TEST(AutoPlayerPause, InAWindowAPersonsPauseWaitsForThePersonOthersGoOn) {
     }
 }
 
+// A pause in the very frame the steering finger goes down: the menu comes up under that finger,
+// and when the automatic player goes on, the finger is called off, not lifted, so it taps
+// nothing on the menu (the Stages button lies under the screen's centre). The pause comes a
+// frame or two before the game first sees the finger down (which frame the player writes it in
+// depends on the order the frame's components run in).
+TEST(AutoPlayerPause, AFingerGoingDownAsTheGamePausesTapsNothingOnTheMenu) {
+    auto goingDown = [](PlayWorld& w) {
+        const auto& touches = w.engine().input().touches;
+        return w.OnHub<FloorController>()->moveEnabled() && !touches.empty() &&
+               touches[0].phase == engine::TouchPhase::Began;
+    };
+    int downAt = 0;
+    {
+        PlayWorld w;
+        w.UseCoarseCat(0.2f);
+        w.Load("GameScene");
+        while (!goingDown(w) && downAt < 1200) w.Step(), ++downAt;
+        ASSERT_LT(downAt, 1200) << "the finger never went down";
+    }
+    for (const int early : {1, 2}) {
+        for (const bool focusLost : {false, true}) {
+            SCOPED_TRACE(std::to_string(early) + " frames early, " + (focusLost ? "focus lost" : "Escape"));
+            PlayWorld w;
+            w.UseCoarseCat(0.2f);
+            w.Load("GameScene");
+            w.Step(downAt - early);
+            PauseMenu* menu = Menu(w);
+            if (focusLost) w.engine().SetFocused(false);
+            else w.PressKey(engine::KeyCode::Escape);
+            w.Step();
+            if (focusLost) w.engine().SetFocused(true);
+            w.Step();
+            ASSERT_TRUE(menu->isPaused());
+            ASSERT_TRUE(w.StepUntil([&] { return !menu->isPaused() || menu->isStageListOpen(); }, 5));
+            EXPECT_FALSE(menu->isStageListOpen()) << "the finger tapped Stages";
+            w.Step(60);
+            EXPECT_FALSE(menu->isPaused());
+            EXPECT_TRUE(w.OnHub<FloorController>()->moveEnabled()) << "the game did not go on";
+        }
+    }
+}
+
 // The random player's own press of the pause button is its own to continue, in a window too.
 TEST(AutoPlayerPause, InAWindowThePlayersOwnPauseGoesOn) {
     PlayWorld w;
