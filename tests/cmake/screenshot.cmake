@@ -5,6 +5,6 @@ find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN AND TARGET pourpaw_art)
   add_test(NAME render_under_xvfb
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1200x2600x24"
-            $<TARGET_FILE:pourpaw_tests> --gtest_filter=GlRender*:Screenshot*)
+            $<TARGET_FILE:pourpaw_tests> --gtest_filter=GlRender*:Screenshot*:WindowFocus*)
   set_tests_properties(render_under_xvfb PROPERTIES TIMEOUT 300 LABELS "gl")
 endif()

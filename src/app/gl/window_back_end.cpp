@@ -55,21 +55,20 @@ struct WindowState {
     std::vector<engine::KeyCode> keys;  // pressed since the last frame
 };
 
+// Called once the window's events are read: what counts is where focus ended up. A window
+// system may take focus away and give it back within one batch of events (an X server with no
+// window manager does as the window opens), which must not open the pause menu.
 void UpdatePaused(WindowState* s) {
     s->paused = s->iconified || s->unfocused;
     if (s->reportFocus) s->engine->SetFocused(!s->paused);
 }
 
 void OnFocus(GLFWwindow* w, int focused) {
-    auto* s = static_cast<WindowState*>(glfwGetWindowUserPointer(w));
-    s->unfocused = !focused;
-    UpdatePaused(s);
+    static_cast<WindowState*>(glfwGetWindowUserPointer(w))->unfocused = !focused;
 }
 
 void OnIconify(GLFWwindow* w, int iconified) {
-    auto* s = static_cast<WindowState*>(glfwGetWindowUserPointer(w));
-    s->iconified = iconified != 0;
-    UpdatePaused(s);
+    static_cast<WindowState*>(glfwGetWindowUserPointer(w))->iconified = iconified != 0;
 }
 
 void OnMouseButton(GLFWwindow* w, int button, int action, int) {
@@ -211,6 +210,7 @@ int WindowBackEnd::Start(engine::Engine& engine, const Options& options) {
 bool WindowBackEnd::Frame(engine::Engine& engine) {
     if (glfwWindowShouldClose(_window)) return false;
     glfwPollEvents();
+    UpdatePaused(&_state);
     // A screenshot run goes on regardless: a virtual display may never give focus.
     _pacer.SetPaused(_state.paused && !_options.screenshot);
     const double now = std::chrono::duration<double>(Clock::now() - g_programStart).count();
