@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/back_end.h"
+#include "app/startup_steps.h"
 #include "platform/engine.h"
 #include "platform/fluid/worker_pool.h"
 #include "replay/replay_player.h"
@@ -79,12 +80,14 @@ std::optional<int> Program::Start(const std::vector<std::string>& args) {
         engine.SetFrameFilter(_recorder.get());
     }
     RunStartupHooks(engine, _options);
+    startup_steps::Mark("program");
     try {
         engine.LoadSceneNow(_options.scene);
     } catch (const engine::SceneLoadError& e) {
         std::fprintf(stderr, "pourpaw: %s\n", e.what());
         return 1;
     }
+    startup_steps::Mark("scene");
     _backEnd->SetReplayPlayer(_player.get());
     if (int code = _backEnd->Start(engine, _options); code != 0) {
         _backEnd.reset();

@@ -1,6 +1,7 @@
 #include "app/gl/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -47,17 +48,25 @@ void NormalMatrix(const Matrix4x4& model, float out[9]) {
 
 FluidRenderer kDefaultFluidLook;
 
+double MsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
 }  // namespace
 
 Renderer::Renderer(const std::filesystem::path& artDir, GlslDialect dialect) : _textures(artDir) {
+    auto start = std::chrono::steady_clock::now();
     _mesh.Build("mesh", dialect, shaders::kMeshVertex, shaders::kMeshFragment);
     _splat.Build("fluid splat", dialect, shaders::kSplatVertex, shaders::kSplatFragment);
     _fluid.Build("fluid surface", dialect, shaders::kFullscreenVertex, shaders::kFluidFragment);
     _sprite.Build("sprite", dialect, shaders::kSpriteVertex, shaders::kSpriteFragment);
+    _shaderMs = MsSince(start);
 
+    start = std::chrono::steady_clock::now();
     std::string error;
     _fontLoaded = _font.Load(error);
     if (!_fontLoaded) Debug::LogError("render: no font, texts are not drawn: " + error);
+    _fontMs = MsSince(start);
 
     // Splat quad (corners) + per-particle instance stream.
     const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
@@ -243,6 +252,8 @@ void Renderer::Draw(Engine& engine, int width, int height) {
     EnsureTargets(width, height);
     CollectScene(engine);
 
+    _passTimer.BeginFrame();
+    _passTimer.Begin(GpuPassTimer::Opaque);
     glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
     glViewport(0, 0, width, height);
     Camera* cam = Camera::main();
@@ -268,7 +279,9 @@ void Renderer::Draw(Engine& engine, int width, int height) {
         std::sort(_opaque.begin(), _opaque.end(),
                   [](const Drawable& a, const Drawable& b) { return a.sortKey < b.sortKey; });
         DrawMeshes(_opaque, viewProj, camPos, cam->ambientColor);
+        _passTimer.Begin(GpuPassTimer::Liquid);
         DrawFluids(view, proj);
+        _passTimer.Begin(GpuPassTimer::Transparent);
         if (!_transparent.empty()) {
             for (Drawable& d : _transparent)
                 d.sortKey = (d.renderer->transform()->position() - camPos).sqrMagnitude();
@@ -283,17 +296,21 @@ void Renderer::Draw(Engine& engine, int width, int height) {
             DrawMeshes(_transparent, viewProj, camPos, cam->ambientColor);
             glDepthMask(GL_TRUE);
         }
+        _passTimer.Begin(GpuPassTimer::Effects);
         DrawEffects(*cam, viewProj);
     }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    _passTimer.Begin(GpuPassTimer::Interface);
     DrawInterface(engine);
 
     // Show it.
+    _passTimer.Begin(GpuPassTimer::Present);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    _passTimer.EndFrame();
 
     // Forget the uploads of meshes not drawn for a while (their objects may be gone).
     if (_frame % 120 == 0) {

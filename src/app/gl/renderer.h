@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/gl/font.h"
+#include "app/gl/gpu_pass_timer.h"
 #include "app/gl/gl_api.h"
 #include "app/gl/image_file.h"
 #include "app/gl/shader.h"
@@ -54,6 +55,14 @@ public:
     ImageRgba ReadFrame() const;
     const RenderStats& stats() const { return _stats; }
     bool hasFont() const { return _fontLoaded; }
+    // What the start took (ms): compiling the shaders, finding and mapping the font; and the
+    // pictures read and uploaded so far (they load when first drawn).
+    double shaderMs() const { return _shaderMs; }
+    double fontMs() const { return _fontMs; }
+    double picturesMs() const { return _textures.loadMs(); }
+    // Times each pass on the GPU from now on (see GpuPassTimer).
+    void EnablePassTiming(GpuPassTimer::Mode mode) { _passTimer.Enable(mode); }
+    const GpuPassTimer& passTimer() const { return _passTimer; }
 
 private:
     struct GpuMesh {
@@ -125,6 +134,8 @@ private:
     int _lightCount = 0;
     engine::Vector3 _keyLightDir{0.3f, -1, 0.5f};
     RenderStats _stats;
+    GpuPassTimer _passTimer;
+    double _shaderMs = 0, _fontMs = 0;
 };
 
 }  // namespace pourpaw::gl

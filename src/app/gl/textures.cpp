@@ -1,5 +1,7 @@
 #include "app/gl/textures.h"
 
+#include <chrono>
+
 #include "app/gl/image_file.h"
 #include "platform/log.h"
 
@@ -42,6 +44,7 @@ const TextureInfo& Textures::Get(const std::string& name) {
     if (name.empty()) return White();
     auto it = _byName.find(name);
     if (it != _byName.end()) return it->second.id ? it->second : White();
+    const auto start = std::chrono::steady_clock::now();
     TextureInfo info;
     ImageRgba img;
     std::string error;
@@ -54,6 +57,7 @@ const TextureInfo& Textures::Get(const std::string& name) {
     } else {
         engine::Debug::LogError("render: no picture '" + name + "': " + error);
     }
+    _loadMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     auto& stored = _byName.emplace(name, info).first->second;
     return stored.id ? stored : White();
 }

@@ -25,11 +25,14 @@ public:
     // The picture NAME.png of the art directory, or white for an empty name or a missing file.
     const TextureInfo& Get(const std::string& name);
     const TextureInfo& White();
+    // Milliseconds spent reading and uploading pictures so far.
+    double loadMs() const { return _loadMs; }
 
 private:
     std::filesystem::path _artDir;
     std::unordered_map<std::string, TextureInfo> _byName;
     TextureInfo _white;
+    double _loadMs = 0;
 };
 
 // A 2D texture from RGBA pixels (rows bottom up), mipmapped, clamped at the edges.

@@ -24,6 +24,7 @@
 #include "app/gl/desktop_input.h"
 #include "app/gl/frame_pacer.h"
 #include "app/gl/renderer.h"
+#include "app/startup_steps.h"
 #include "platform/audio/openal_device.h"
 #include "platform/log.h"
 #include "replay/replay_player.h"
@@ -33,8 +34,6 @@ namespace pourpaw {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// Taken while the program starts up, before main: the reference for "start to first frame".
-const Clock::time_point g_programStart = Clock::now();
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -174,7 +173,8 @@ int WindowBackEnd::Start(engine::Engine& engine, const Options& options) {
     glfwSetMouseButtonCallback(_window, OnMouseButton);
     glfwMakeContextCurrent(_window);
     glfwSwapInterval(1);
-    _windowMs = Ms(Clock::now() - g_programStart);
+    _windowMs = startup_steps::SinceStartMs();
+    startup_steps::Mark("window");
 
     try {
         _renderer = std::make_unique<gl::Renderer>(POURPAW_GENERATED_ART_DIR);
@@ -185,7 +185,10 @@ int WindowBackEnd::Start(engine::Engine& engine, const Options& options) {
         _window = nullptr;
         return 1;
     }
-    _rendererMs = Ms(Clock::now() - g_programStart);
+    _rendererMs = startup_steps::SinceStartMs();
+    startup_steps::Part("shaders", _renderer->shaderMs());
+    startup_steps::Part("font", _renderer->fontMs());
+    startup_steps::Mark("renderer");
 
     // The scene was laid out for the requested size; if the window system gave another,
     // start the scene again so that its layout sees the real screen.
@@ -198,12 +201,18 @@ int WindowBackEnd::Start(engine::Engine& engine, const Options& options) {
         } catch (const std::exception& e) {
             engine::Debug::LogError(e.what());
         }
+        startup_steps::Mark("scene again");
     }
 
     // A run measured in game time steps at the frame rate, so it plays the same as headless.
     _pacer = gl::FramePacer(options.seconds ? std::optional<double>(1.0 / std::max(1, options.fps)) : std::nullopt);
     _pacer.SetMinimumInterval(DisplayInterval());
-    _stats = std::getenv("POURPAW_FRAME_STATS") != nullptr;
+    // POURPAW_FRAME_STATS=finish times the passes by waiting for each (for a software GL).
+    const char* stats = std::getenv("POURPAW_FRAME_STATS");
+    _stats = stats != nullptr;
+    if (_stats)
+        _renderer->EnablePassTiming(std::string(stats) == "finish" ? gl::GpuPassTimer::Mode::Finish
+                                                                   : gl::GpuPassTimer::Mode::Queries);
     return 0;
 }
 
@@ -213,7 +222,7 @@ bool WindowBackEnd::Frame(engine::Engine& engine) {
     UpdatePaused(&_state);
     // A screenshot run goes on regardless: a virtual display may never give focus.
     _pacer.SetPaused(_state.paused && !_options.screenshot);
-    const double now = std::chrono::duration<double>(Clock::now() - g_programStart).count();
+    const double now = startup_steps::SinceStartMs() / 1000;
     if (double wait = _pacer.WaitBefore(now); wait > 0) {
         glfwWaitEventsTimeout(wait);
         return true;
@@ -268,6 +277,8 @@ bool WindowBackEnd::Frame(engine::Engine& engine) {
         if (skipping != _replay->skipping() || ended != _replay->ended()) ShowReplayState(_window, *_replay);
     }
     Clock::time_point t1 = Clock::now();
+    const bool first = _firstFrameMs < 0;
+    if (first) startup_steps::Mark("first game frame");
     // Escape that the game did not take closes the window (a replay's recorded keys aside).
     if (!_replay && engine::Input::GetKeyDown(engine::KeyCode::Escape)) glfwSetWindowShouldClose(_window, GLFW_TRUE);
     engine.input().keysDown.clear();
@@ -280,10 +291,13 @@ bool WindowBackEnd::Frame(engine::Engine& engine) {
     }
     if (_stats) glFinish();
     Clock::time_point t2 = Clock::now();
-    if (_firstFrameMs < 0) {
-        _firstFrameMs = Ms(t2 - g_programStart);
+    if (first) {
+        _firstFrameMs = startup_steps::SinceStartMs();
+        startup_steps::Part("pictures", _renderer->picturesMs());
+        startup_steps::Mark("first drawing");
         // Sound comes after the first picture: opening the device must not delay it.
         engine.audio().SetDevice(engine::OpenDefaultAudioDevice(engine.assetDir));
+        startup_steps::Mark("then audio");
     }
     _simMs.push_back(Ms(t1 - t0));
     _renderMs.push_back(Ms(t2 - t1));
@@ -315,6 +329,14 @@ int WindowBackEnd::Stop(engine::Engine& engine) {
                      "first frame %.0f ms after start (window %.0f ms, renderer %.0f ms), peak memory %.1f MB\n",
                      _simMs.size(), _fbw, _fbh, Median(_simMs), Median(_renderMs), _firstFrameMs, _windowMs,
                      _rendererMs, static_cast<double>(ru.ru_maxrss) / 1024.0);
+        std::fprintf(stderr, "pourpaw: start to first frame, ms: %s\n", startup_steps::Summary().c_str());
+        const std::string passes = _renderer->passTimer().Summary();
+        if (!passes.empty())
+            std::fprintf(stderr, "pourpaw: GPU (%s) median ms per pass over %d frames, %s: %s\n",
+                         reinterpret_cast<const char*>(glGetString(GL_RENDERER)), _renderer->passTimer().framesTimed(),
+                         _renderer->passTimer().mode() == gl::GpuPassTimer::Mode::Finish ? "each waited for"
+                                                                                         : "timer queries",
+                         passes.c_str());
     }
     _renderer.reset();
     glfwDestroyWindow(_window);
