@@ -57,6 +57,7 @@ double MsSince(std::chrono::steady_clock::time_point t) {
 Renderer::Renderer(const std::filesystem::path& artDir, GlslDialect dialect) : _textures(artDir) {
     auto start = std::chrono::steady_clock::now();
     _mesh.Build("mesh", dialect, shaders::kMeshVertex, shaders::kMeshFragment);
+    _unlit.Build("unlit mesh", dialect, shaders::kMeshVertex, shaders::kUnlitFragment);
     _splat.Build("fluid splat", dialect, shaders::kSplatVertex, shaders::kSplatFragment);
     _fluid.Build("fluid surface", dialect, shaders::kFullscreenVertex, shaders::kFluidFragment);
     _sprite.Build("sprite", dialect, shaders::kSpriteVertex, shaders::kSpriteFragment);
@@ -330,6 +331,9 @@ void Renderer::Draw(Engine& engine, int width, int height) {
 void Renderer::DrawMeshes(const std::vector<Drawable>& list, const Matrix4x4& viewProj, Vector3 cameraPos,
                           Color ambient) {
     if (list.empty()) return;
+    _unlit.Use();
+    SetMatrix(_unlit.Uniform("uViewProj"), viewProj);
+    glUniform1i(_unlit.Uniform("uTexture"), 0);
     _mesh.Use();
     SetMatrix(_mesh.Uniform("uViewProj"), viewProj);
     glUniform3f(_mesh.Uniform("uCameraPos"), cameraPos.x, cameraPos.y, cameraPos.z);
@@ -342,22 +346,33 @@ void Renderer::DrawMeshes(const std::vector<Drawable>& list, const Matrix4x4& vi
     glUniform1i(_mesh.Uniform("uTexture"), 0);
     const GLint uModel = _mesh.Uniform("uModel"), uNormal = _mesh.Uniform("uNormalMatrix"),
                 uColor = _mesh.Uniform("uColor"), uUv = _mesh.Uniform("uUvTransform"),
-                uSmooth = _mesh.Uniform("uSmoothness"), uEmission = _mesh.Uniform("uEmission"),
-                uUnlit = _mesh.Uniform("uUnlit");
+                uSmooth = _mesh.Uniform("uSmoothness"), uEmission = _mesh.Uniform("uEmission");
+    const GLint uUnlitModel = _unlit.Uniform("uModel"), uUnlitColor = _unlit.Uniform("uColor"),
+                uUnlitUv = _unlit.Uniform("uUvTransform");
     glActiveTexture(GL_TEXTURE0);
+    bool lit = true;  // the program in use
     for (const Drawable& d : list) {
         const Material& m = d.renderer->material;
         GpuMesh& g = Upload(*d.mesh);
         Matrix4x4 model = d.renderer->transform()->localToWorldMatrix();
-        float nm[9];
-        NormalMatrix(model, nm);
-        SetMatrix(uModel, model);
-        glUniformMatrix3fv(uNormal, 1, GL_FALSE, nm);
-        SetColor(uColor, m.color);
-        glUniform4f(uUv, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
-        glUniform1f(uSmooth, m.smoothness);
-        glUniform3f(uEmission, m.emission.r, m.emission.g, m.emission.b);
-        glUniform1i(uUnlit, m.unlit ? 1 : 0);
+        if (m.unlit == lit) {
+            lit = !m.unlit;
+            (lit ? _mesh : _unlit).Use();
+        }
+        if (lit) {
+            float nm[9];
+            NormalMatrix(model, nm);
+            SetMatrix(uModel, model);
+            glUniformMatrix3fv(uNormal, 1, GL_FALSE, nm);
+            SetColor(uColor, m.color);
+            glUniform4f(uUv, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+            glUniform1f(uSmooth, m.smoothness);
+            glUniform3f(uEmission, m.emission.r, m.emission.g, m.emission.b);
+        } else {
+            SetMatrix(uUnlitModel, model);
+            SetColor(uUnlitColor, m.color);
+            glUniform4f(uUnlitUv, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+        }
         glBindTexture(GL_TEXTURE_2D, _textures.Get(m.texture).id);
         // A mirrored object (one negative scale) turns its triangles round.
         Vector3 s = d.renderer->transform()->lossyScale();

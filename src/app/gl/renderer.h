@@ -101,7 +101,7 @@ private:
     Textures _textures;
     Font _font;
     bool _fontLoaded = false;
-    Shader _mesh, _splat, _fluid, _sprite;
+    Shader _mesh, _unlit, _splat, _fluid, _sprite;
     std::unordered_map<const engine::Mesh*, GpuMesh> _gpuMeshes;
     std::uint64_t _frame = 0;
 

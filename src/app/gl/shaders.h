@@ -38,11 +38,9 @@ uniform vec4 uLightPos[4];    // xyz: direction (w 0) or position (w 1)
 uniform vec4 uLightColor[4];  // rgb × intensity, w: range
 uniform float uSmoothness;
 uniform vec3 uEmission;
-uniform int uUnlit;
 out vec4 fragColor;
 void main() {
     vec4 base = uColor * texture(uTexture, vUv);
-    if (uUnlit == 1) { fragColor = base; return; }
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(uCameraPos - vWorld);
@@ -71,6 +69,18 @@ void main() {
     light = min(light, vec3(1.05));
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.2;
     fragColor = vec4(base.rgb * light + specular + base.rgb * rim + uEmission, base.a);
+}
+)";
+
+// Unlit meshes (pictures, the wall behind the stage): colour × texture and nothing else, so
+// the pixels that need no light do not pay for it.
+inline constexpr const char* kUnlitFragment = R"(
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = uColor * texture(uTexture, vUv);
 }
 )";
 
