@@ -285,8 +285,10 @@ void FluidSolver::Reorder() {
     }
     std::copy_n(_permU32.begin(), n, _order.begin());
     std::copy_n(_permU16.begin(), n, _g.begin());
-    // Chunks of whole layers, about as many as the point passes use.
-    const int wanted = _pointChunks;
+    // Chunks of whole layers, one per thread: each chunk also reads the rows of the last layer
+    // before it, so chunks of one layer or two (as many as the point passes use) would run
+    // most rows twice.
+    const int wanted = _pointChunks <= 1 ? 1 : ChunkCount(*_pool, n, kPointGrain, 1);
     if (wanted <= 1) return;
     const std::uint32_t* layer = _layer.data();
     int chunks = 0;
@@ -793,16 +795,17 @@ void FluidSolver::SumOverPairs(Rows&& rows, Finish&& finish) {
         rows(OwnRows{}, 0, n, static_cast<std::uint32_t>(n));
         return;
     }
-    auto outgoing = [&](int c) { rows(OutgoingRows{}, _sumLastLayer[c], _sumBounds[c + 1], _sumBounds[c + 1]); };
-    _pool->Run(_sumChunks - 1, outgoing);
-    auto own = [&](int c) {
+    // Chunk c first adds the last layer of chunk c − 1 into its own first layer (the terms
+    // from earlier rows come first), then runs its own rows; it writes to its own points only.
+    auto chunk = [&](int c) {
+        if (c > 0) rows(OutgoingRows{}, _sumLastLayer[c - 1], _sumBounds[c], _sumBounds[c]);
         const std::uint32_t end = _sumBounds[c + 1];
         // The last chunk's rows have no partner past it.
         const std::size_t last = c + 1 == _sumChunks ? end : _sumLastLayer[c];
         rows(OwnRows{}, _sumBounds[c], last, end);
         rows(OwnLastLayerRows{}, last, end, end);
     };
-    _pool->Run(_sumChunks, own);
+    _pool->Run(_sumChunks, chunk);
 }
 
 void FluidSolver::SolveDensity() {
