@@ -200,6 +200,7 @@ void FluidSolver::Step(float dt) {
     if (dt > 0 && substeps > 0 && iterations > 0) {
         _clock.Start();
         _pool = &WorkerPool::Shared();
+        WorkerPool::CallerOnItsCpu onItsCpu(*_pool);
         UpdateKernel();
         Vector3 origin = Origin();
         Gather();

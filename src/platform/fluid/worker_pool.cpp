@@ -4,25 +4,47 @@
 #include <chrono>
 #include <memory>
 
+#if POURPAW_THREADS && defined(__linux__)
+#include <pthread.h>
+#endif
+
 namespace engine {
 
 namespace {
-// One turn of a spin wait; every 64th gives the core away, so a spinning thread does not
-// keep a descheduled one (holding the chunk it waits for) off a busy machine's cores.
-inline void CpuRelax(int turn) {
+// One turn of a spin wait.
+inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
-#endif
-#if POURPAW_THREADS
-    if ((turn & 63) == 63) std::this_thread::yield();
-#else
-    (void)turn;
 #endif
 }
 #if POURPAW_THREADS
 // How long an idle worker spins before it sleeps: longer than the gaps between the runs of
 // one step, much shorter than a frame.
 constexpr auto kSpin = std::chrono::microseconds(300);
+// A wait longer than this gives the core away every few turns, so that a spinning thread does
+// not keep a descheduled one (holding the chunk it waits for) off a busy machine's cores.
+// Not sooner: yielding at every turn of a short wait halves a run's speed whenever the
+// scheduler has put two of the pool's threads on one core.
+constexpr auto kPatience = std::chrono::microseconds(50);
+
+// Spins until done() holds: with pause only for kPatience, then yielding every 64th turn.
+template <class Done>
+void SpinUntil(Done done) {
+    int turn = 0;
+    for (; turn < 256; ++turn) {
+        if (done()) return;
+        CpuRelax();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    bool patient = true;
+    for (;; ++turn) {
+        if (done()) return;
+        CpuRelax();
+        if ((turn & 63) != 63) continue;
+        if (patient) patient = std::chrono::steady_clock::now() - start < kPatience;
+        if (!patient) std::this_thread::yield();
+    }
+}
 #endif
 
 constexpr std::uint64_t Ticket(std::uint32_t run, int chunks, std::uint32_t next) {
@@ -49,6 +71,28 @@ WorkerPool::WorkerPool(int threads) {
     _size = std::clamp(threads, 1, kMaxThreads);
     _threads.reserve(static_cast<std::size_t>(_size - 1));
     for (int i = 1; i < _size; ++i) _threads.emplace_back([this] { WorkerLoop(); });
+#if defined(__linux__)
+    // The caller keeps the CPU it runs on now; the workers take the next ones of its set.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (_size > 1 && sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) >= _size) {
+        int here = sched_getcpu();
+        int cpus[kMaxThreads];
+        int count = 0;
+        if (here >= 0 && CPU_ISSET(here, &allowed)) cpus[count++] = here;
+        for (int c = 0; c < CPU_SETSIZE && count < _size; ++c)
+            if (CPU_ISSET(c, &allowed) && c != here) cpus[count++] = c;
+        bool pinned = true;
+        for (int i = 1; i < _size; ++i) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpus[i], &one);
+            pinned &= pthread_setaffinity_np(_threads[static_cast<std::size_t>(i - 1)].native_handle(), sizeof one,
+                                             &one) == 0;
+        }
+        if (pinned) _callerCpu = cpus[0];
+    }
+#endif
 #else
     (void)threads;
 #endif
@@ -84,6 +128,24 @@ int WorkerPool::MachineThreads() {
 #endif
 }
 
+WorkerPool::CallerOnItsCpu::CallerOnItsCpu(const WorkerPool& pool) {
+#if POURPAW_THREADS && defined(__linux__)
+    if (pool._callerCpu < 0 || pthread_getaffinity_np(pthread_self(), sizeof _saved, &_saved) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(pool._callerCpu, &one);
+    _moved = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+#else
+    (void)pool;
+#endif
+}
+
+WorkerPool::CallerOnItsCpu::~CallerOnItsCpu() {
+#if POURPAW_THREADS && defined(__linux__)
+    if (_moved) (void)pthread_setaffinity_np(pthread_self(), sizeof _saved, &_saved);
+#endif
+}
+
 void WorkerPool::Run(int chunks, Task task, void* context) {
     if (chunks <= 0) return;
     if (_size == 1 || chunks == 1) {
@@ -102,7 +164,11 @@ void WorkerPool::Run(int chunks, Task task, void* context) {
     Wake();
 #endif
     RunChunks();
-    for (int turn = 0; _pending.load(std::memory_order_acquire) != 0; ++turn) CpuRelax(turn);
+#if POURPAW_THREADS
+    SpinUntil([this] { return _pending.load(std::memory_order_acquire) == 0; });
+#else
+    while (_pending.load(std::memory_order_acquire) != 0) CpuRelax();
+#endif
 }
 
 void WorkerPool::RunChunks() {
@@ -137,17 +203,24 @@ void WorkerPool::WorkerLoop() {
     for (;;) {
         auto start = std::chrono::steady_clock::now();
         std::uint32_t g;
+        bool patient = true;
         for (int spins = 0;; ++spins) {
             g = _generation.load(std::memory_order_acquire);
             if (g != seen) break;
-            if ((spins & 255) == 255 && std::chrono::steady_clock::now() - start > kSpin) {
+            CpuRelax();
+            if ((spins & 63) != 63) continue;
+            if (!patient) std::this_thread::yield();
+            if ((spins & 255) != 255) continue;
+            auto waited = std::chrono::steady_clock::now() - start;
+            patient = waited < kPatience;
+            if (waited > kSpin) {
                 std::unique_lock<std::mutex> lock(_sleepLock);
                 _sleepers.fetch_add(1, std::memory_order_seq_cst);
                 _wake.wait(lock, [&] { return _generation.load(std::memory_order_seq_cst) != seen; });
                 _sleepers.fetch_sub(1, std::memory_order_seq_cst);
                 start = std::chrono::steady_clock::now();
+                patient = true;
             }
-            CpuRelax(spins);
         }
         seen = g;
         if (_stop.load(std::memory_order_acquire)) return;

@@ -2,6 +2,10 @@
 // in every run, so a pool of size 1 starts no thread and runs everything inline: the path of
 // builds without threads (the web build: POURPAW_THREADS=0) and the default in tests.
 //
+// When the creating thread may run on at least as many CPUs as the pool has threads, each
+// worker is kept on one CPU of that set and the calling thread, during a step, on another
+// (CallerOnItsCpu): fork-joins of a few microseconds need every thread on a core of its own.
+//
 // A run hands out chunks 0 … chunks − 1 through one atomic ticket that also names the run,
 // so a worker that wakes late can never take a chunk of another run; nothing is allocated
 // and no lock is taken per run, and a run never waits for a worker that has no chunk. Only
@@ -24,6 +28,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #endif
 
 namespace engine {
@@ -47,6 +54,24 @@ class WorkerPool {
     static void SetSharedSize(int threads);
     // The machine's hardware threads (1 in builds without threads, or when unknown).
     [[nodiscard]] static int MachineThreads();
+
+    // While it lives, the calling thread stays on the CPU the pool keeps for it, when the
+    // pool's workers have CPUs of their own (see the constructor); then it gets its own set of
+    // CPUs back. For the span of a solver step: a scheduler that packs busy threads onto few
+    // CPUs would otherwise put the caller on a worker's CPU, halving both.
+    class CallerOnItsCpu {
+      public:
+        explicit CallerOnItsCpu(const WorkerPool& pool);
+        ~CallerOnItsCpu();
+        CallerOnItsCpu(const CallerOnItsCpu&) = delete;
+        CallerOnItsCpu& operator=(const CallerOnItsCpu&) = delete;
+
+#if POURPAW_THREADS && defined(__linux__)
+      private:
+        bool _moved = false;
+        cpu_set_t _saved;
+#endif
+    };
 
     // Runs task(context, c) for every chunk c in [0, chunks) and returns when all are done.
     void Run(int chunks, Task task, void* context);
@@ -80,6 +105,7 @@ class WorkerPool {
     std::mutex _sleepLock;
     std::condition_variable _wake;
     std::vector<std::thread> _threads;
+    int _callerCpu = -1;  // the calling thread's CPU when each worker has one of its own, else −1
 #endif
 };
 

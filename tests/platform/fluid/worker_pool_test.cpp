@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
+
+#if POURPAW_THREADS && defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -66,5 +72,48 @@ TEST(WorkerPool, RangesCoverTheCountOnceWhateverTheChunking) {
         for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(seen[i].load(), 1) << count << " at " << i;
     }
 }
+
+#if POURPAW_THREADS && defined(__linux__)
+TEST(WorkerPool, TheCallerIsKeptOffTheWorkersCpusDuringAStepAndGetsItsCpusBackAfter) {
+    cpu_set_t before;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof before, &before), 0);
+    const int cpus = CPU_COUNT(&before);
+    if (cpus < 2) GTEST_SKIP() << "one CPU: the pool pins nothing";
+    // A pool larger than the CPUs the thread may use pins nothing, and keeps nothing.
+    {
+        WorkerPool crowded(cpus + 1);
+        WorkerPool::CallerOnItsCpu keep(crowded);
+        cpu_set_t now;
+        ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof now, &now), 0);
+        EXPECT_TRUE(CPU_EQUAL(&now, &before));
+    }
+    WorkerPool pool(2);
+    {
+        WorkerPool::CallerOnItsCpu keep(pool);
+        cpu_set_t now;
+        ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof now, &now), 0);
+        ASSERT_EQ(CPU_COUNT(&now), 1);
+        // The worker runs on a CPU of its own, never the caller's.
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> workerCpu{-1}, sharedCpu{0};
+        for (int run = 0; run < 200 && workerCpu.load() < 0; ++run) {
+            auto task = [&](int) {
+                if (std::this_thread::get_id() != caller) {
+                    int cpu = sched_getcpu();
+                    workerCpu = cpu;
+                    if (CPU_ISSET(cpu, &now) || !CPU_ISSET(cpu, &before)) ++sharedCpu;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            };
+            pool.Run(2, task);
+        }
+        EXPECT_GE(workerCpu.load(), 0) << "the worker never ran a chunk";
+        EXPECT_EQ(sharedCpu.load(), 0);
+    }
+    cpu_set_t after;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof after, &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&after, &before));
+}
+#endif
 
 }  // namespace
