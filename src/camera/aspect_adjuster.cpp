@@ -24,8 +24,19 @@ void AspectAdjuster::OnCreate() {
                                 std::to_string(engine::Screen::width()) + " x " +
                                 std::to_string(engine::Screen::height()) +
                                 " has no usable shape; keeping the reference layout");
+    Adjust();
+}
+
+void AspectAdjuster::OnUpdate() {
+    if (engine::Screen::width() == _adjustedWidth && engine::Screen::height() == _adjustedHeight) return;
+    if (ScreenUsable()) Adjust();
+}
+
+void AspectAdjuster::Adjust() {
     AdjustCanvas();
     AdjustCamera();
+    _adjustedWidth = engine::Screen::width();
+    _adjustedHeight = engine::Screen::height();
 }
 
 bool AspectAdjuster::ScreenUsable() {

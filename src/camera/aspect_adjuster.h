@@ -1,7 +1,10 @@
-// Adapts a scene laid out for the 750 × 1334 portrait reference to the real screen, once,
-// when created: canvases keep their layout by width on screens at least as tall as the
-// reference and by height on wider ones; the cameras' vertical field of view widens from 60°
-// to 70° between the reference shape and the tall 1125 × 2436 shape.
+// Adapts a scene laid out for the 750 × 1334 portrait reference to the real screen: canvases
+// keep their layout by width on screens at least as tall as the reference and by height on
+// wider ones (so the whole reference layout is always on the screen), and the cameras'
+// vertical field of view widens from 60° to 70° between the reference shape and the tall
+// 1125 × 2436 shape. It adapts when created, and again whenever the screen changes size
+// afterwards (a resized window, a browser page rotated or its toolbar shown), also while the
+// game is paused; a screen without a usable size (a minimised window) keeps the last shape.
 #pragma once
 
 #include <vector>
@@ -34,14 +37,19 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnUpdate() override;
+    bool UpdatesWhilePaused() const override { return true; }
 
 private:
+    void Adjust();
     void AdjustCanvas();
     void AdjustCamera();
     void SetAllCameraFieldOfView(float fov);
     // The screen's height ÷ width; the base shape when the screen has no usable size.
     float Aspect() const;
     static bool ScreenUsable();
+
+    int _adjustedWidth = 0, _adjustedHeight = 0;  // the screen size the scene was last adapted to
 };
 
 }  // namespace pourpaw

@@ -16,7 +16,6 @@ ENGINE_REGISTER_COMPONENT(TiltGauge)
 
 void TiltGauge::Describe(TypeBuilder<TiltGauge>& t) {
     t.Field("_floorScript", &TiltGauge::_floorScript)
-        .Field("_dial", &TiltGauge::_dial)
         .Field("_ball", &TiltGauge::_ball)
         .Field("range", &TiltGauge::range)
         .Field("fullTilt", &TiltGauge::fullTilt);
@@ -34,9 +33,7 @@ Vector2 TiltGauge::BallOffset(Quaternion floorRotation) const {
 }
 
 void TiltGauge::OnUpdate() {
-    const bool shown = _floorScript && _floorScript->moveEnabled() && !_floorScript->floorTransList().empty();
-    if (_dial && _dial->activeSelf() != shown) _dial->SetActive(shown);
-    if (!shown || !_ball) return;
+    if (!_floorScript || _floorScript->floorTransList().empty() || !_ball) return;
     if (auto* rt = _ball->GetComponent<RectTransform>())
         rt->anchoredPosition = BallOffset(_floorScript->floorTransList().front()->rotation());
 }

@@ -1,6 +1,6 @@
 // A small level gauge: a ball in a round dish rolls the way the floors slope, as far as they
 // tilt, so the player sees the current tilt (and which way the cat will run) at a glance.
-// Shown while the floors can be tilted.
+// It sits in the game screen's group that is shown while the floors can be tilted.
 #pragma once
 
 #include "platform/component.h"
@@ -19,7 +19,6 @@ class FloorController;
 class TiltGauge : public engine::Component {
 public:
     FloorController* _floorScript = nullptr;
-    engine::GameObject* _dial = nullptr;  // shown while tilting is possible
     engine::GameObject* _ball = nullptr;  // its RectTransform is moved
     float range = 38;                     // canvas units from the centre at full tilt
     float fullTilt = 20;                  // degrees of slope that put the ball at the rim

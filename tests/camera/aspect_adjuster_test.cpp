@@ -131,13 +131,29 @@ TEST(AspectAdjusterTest, AScreenWithoutSizeKeepsTheReferenceLayout) {
     }
 }
 
-TEST(AspectAdjusterTest, TheAdjustmentHappensOnceAtCreation) {
+// A window resized (or a page rotated) after the scene was laid out: the canvases and cameras
+// follow the new shape, also while paused; a minimised window (no size) keeps the last one.
+TEST(AspectAdjusterTest, FollowsTheScreenWhenItChangesSize) {
     AdjustedScene scene(1080, 2160);
-    scene.engine.screen().width = 1536;
-    scene.engine.screen().height = 2048;
-    for (int i = 0; i < 3; ++i) scene.engine.Frame(1.0f / 60);
-    EXPECT_FLOAT_EQ(scene.cameras[0]->fieldOfView, 65.724136f);
-    EXPECT_EQ(scene.scalers[0]->matchWidthOrHeight, 0);
+    struct Step {
+        int width, height;
+        bool paused;
+        float match, fov;
+    };
+    const Step steps[] = {
+        {1536, 2048, false, 1, 60}, {1125, 2436, true, 0, 70}, {0, 0, false, 0, 70}, {1080, 2160, false, 0, 65.724136f},
+    };
+    engine::LogCapture log;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.width) + " x " + std::to_string(step.height));
+        scene.engine.screen().width = step.width;
+        scene.engine.screen().height = step.height;
+        scene.engine.SetPaused(step.paused);
+        scene.engine.Frame(1.0f / 60);
+        for (Camera* cam : scene.cameras) EXPECT_FLOAT_EQ(cam->fieldOfView, step.fov);
+        for (CanvasScaler* s : scene.scalers) EXPECT_EQ(s->matchWidthOrHeight, step.match);
+    }
+    EXPECT_TRUE(log.Errors().empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "save/progress_manager.h"
 #include "stage/floor_controller.h"
 #include "support/scoped_language.h"
+#include "support/screen_shapes.h"
 #include "support/test_world.h"
 #include "ui/localization.h"
 #include "ui/pause_menu.h"
@@ -158,32 +159,17 @@ TEST_F(PauseMenuTest, TheStagesListOpensStagesInOrderAsTheOnesBeforeAreCleared) 
               "★★");
 }
 
-// The menu's cards (and the all-cleared card) on every screen shape a player may have, from a tall phone to a tablet and
-// square or wide desktop windows, also when the window changes shape after the scene was laid
-// out (while paused): every card inside the screen, everything on it inside the card; the
-// stages list's cells apart from each other and from Back, with numbers large enough to read.
+// The menu's cards (and the all-cleared card) on every screen shape a player may have, also when
+// the window changes shape after the scene was laid out (while paused): every card inside the
+// screen, everything on it inside the card; the stages list's cells apart from each other and
+// from Back, with numbers large enough to read.
 TEST(MenuCardsLayout, EveryCardAndEverythingOnItFitsTheScreenOfAnyShape) {
     test::ScopedLanguage english{"en"};
-    struct Size {
-        int width, height;     // the screen the scene is laid out for
-        int resizedW = 0, resizedH = 0;  // and the window's size afterwards (0: not resized)
-    };
-    const Size sizes[] = {{450, 800},          {1125, 2436},        {768, 1024},        {700, 900},
-                          {900, 900},          {1280, 800},         {450, 800, 700, 900}, {360, 780, 700, 900},
-                          {1125, 2436, 768, 1024}, {768, 1024, 360, 780}};
-    auto inside = [](const engine::Rect& in, const engine::Rect& out) {
-        const float e = 0.5f;  // pixels of rounding
-        return in.x >= out.x - e && in.x + in.width <= out.x + out.width + e && in.y >= out.y - e &&
-               in.y + in.height <= out.y + out.height + e;
-    };
-    auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
-        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-    };
-    for (const Size size : sizes) {
-        const int width = size.resizedW ? size.resizedW : size.width;
-        const int height = size.resizedH ? size.resizedH : size.height;
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " shown at " +
-                     std::to_string(width) + "x" + std::to_string(height));
+    using test::Inside;
+    using test::Overlap;
+    for (const test::ScreenShape size : test::kScreenShapes) {
+        const int width = size.shownWidth(), height = size.shownHeight();
+        SCOPED_TRACE(size.name());
         test::TestWorld w;
         w.SetScreen(size.width, size.height);
         w.LoadScene("GameScene");
@@ -199,12 +185,12 @@ TEST(MenuCardsLayout, EveryCardAndEverythingOnItFitsTheScreenOfAnyShape) {
             SCOPED_TRACE(path);
             engine::Rect card;
             ASSERT_TRUE(engine::Ui::ScreenRect(w.Find(path), card));
-            EXPECT_TRUE(inside(card, screen));
+            EXPECT_TRUE(Inside(card, screen));
             int parts = 0;
             for (const engine::RectTransform* part : w.Find(path)->GetComponentsInChildren<engine::RectTransform>(false)) {
                 engine::Rect r;
                 if (!engine::Ui::ScreenRect(part->gameObject(), r)) continue;
-                EXPECT_TRUE(inside(r, card)) << part->gameObject()->name << " leaves the card";
+                EXPECT_TRUE(Inside(r, card)) << part->gameObject()->name << " leaves the card";
                 ++parts;
             }
             EXPECT_GT(parts, 3);
@@ -226,8 +212,8 @@ TEST(MenuCardsLayout, EveryCardAndEverythingOnItFitsTheScreenOfAnyShape) {
         for (const GameObject* cell : cells) {
             engine::Rect r;
             ASSERT_TRUE(engine::Ui::ScreenRect(cell, r)) << cell->name;
-            EXPECT_FALSE(overlap(r, back)) << cell->name << " is under Back";
-            for (const engine::Rect& other : rects) EXPECT_FALSE(overlap(r, other)) << cell->name << " covers another";
+            EXPECT_FALSE(Overlap(r, back)) << cell->name << " is under Back";
+            for (const engine::Rect& other : rects) EXPECT_FALSE(Overlap(r, other)) << cell->name << " covers another";
             rects.push_back(r);
             // A stage number at least a twentieth of the screen's shorter side high.
             engine::Rect number;

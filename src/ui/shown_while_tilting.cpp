@@ -1,0 +1,28 @@
+#include "ui/shown_while_tilting.h"
+
+#include "platform/game_object.h"
+#include "platform/type_registry.h"
+#include "platform/ui.h"
+#include "stage/floor_controller.h"
+
+namespace pourpaw {
+
+using namespace engine;
+
+ENGINE_REGISTER_COMPONENT(ShownWhileTilting)
+
+void ShownWhileTilting::Describe(TypeBuilder<ShownWhileTilting>& t) {
+    t.Required("_floorScript", &ShownWhileTilting::_floorScript);
+    t.RequireSibling<CanvasGroup>();
+}
+
+void ShownWhileTilting::Apply() {
+    _shown = _floorScript && _floorScript->moveEnabled() && !_floorScript->floorTransList().empty();
+    if (auto* group = GetComponent<CanvasGroup>()) {
+        group->alpha = _shown ? 1.0f : 0.0f;
+        group->interactable = _shown;
+        group->blocksRaycasts = _shown;
+    }
+}
+
+}  // namespace pourpaw
