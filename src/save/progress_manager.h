@@ -50,6 +50,10 @@ class ProgressManager : public engine::Component, public SingleOwner<ProgressMan
     void SetVolume(int percent);
     // A language code, or empty to follow the system's; the texts switch at once.
     void SetLanguage(const std::string& code);
+    // The player has tilted the floors in this run (not kept in the record): the first stage's
+    // hint stays away for the rest of the run, also after the scene is loaded again.
+    bool tiltLearned() const { return _tiltLearned; }
+    void SetTiltLearned() { _tiltLearned = true; }
     // Writes the record when it changed since the last write. False when it could not be
     // written (logged) or is kept in memory only.
     bool Save();
@@ -69,6 +73,7 @@ class ProgressManager : public engine::Component, public SingleOwner<ProgressMan
     engine::Ref<DataReaderWriter> _store;
     bool _keepsFile = false;
     bool _changed = false;
+    bool _tiltLearned = false;
     double _playCarry = 0;  // game time not yet counted as a whole second
 };
 

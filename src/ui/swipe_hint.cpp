@@ -7,6 +7,7 @@
 #include "platform/game_object.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
+#include "save/progress_manager.h"
 #include "stage/floor_controller.h"
 #include "ui/localization.h"
 
@@ -31,6 +32,8 @@ void SwipeHint::Describe(TypeBuilder<SwipeHint>& t) {
 
 void SwipeHint::OnStart() {
     if (auto* rt = _finger ? _finger->GetComponent<RectTransform>() : nullptr) _fingerHome = rt->anchoredPosition;
+    const ProgressManager& progress = ProgressManager::Ensure();
+    _done = progress.tiltLearned() || progress.data().IsCleared(1);
     Show(false);
 }
 
@@ -59,6 +62,7 @@ void SwipeHint::OnUpdate() {
             if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) _touching = false;
         }
         if (!swipeMode && std::hypot(in.gravity.x, in.gravity.y) >= gyroTilt) _done = true;
+        if (_done) ProgressManager::Ensure().SetTiltLearned();
     }
     Show(playing && !_done);
     if (!_showing) return;

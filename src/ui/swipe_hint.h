@@ -1,7 +1,9 @@
 // The onboarding hint: on the first stage, while the floors can be tilted and until the
 // player first does, a finger drags across the screen (left and right, then up and down)
 // with a line saying what to do; in gyro mode the finger rocks and the line says to tilt the
-// device. Once the player has tilted the floors it stays away for the rest of the run.
+// device. Once the player has tilted the floors it stays away for the rest of the run (a
+// restart or a stage picked from the menu loads the scene again: the progress owner, which
+// outlives it, remembers), and a player whose kept progress has stage 1 cleared never sees it.
 #pragma once
 
 #include <string>

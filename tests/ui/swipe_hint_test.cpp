@@ -1,15 +1,18 @@
 // The onboarding hint in the game scene: it appears on stage 1 once the floors can be
 // tilted, moves, stays through taps, goes with the first drag (or device tilt in gyro mode)
-// and does not come back.
+// and does not come back, not even when the scene is loaded again (Restart stage); a player
+// whose kept progress has stage 1 cleared does not see it.
 #include "ui/swipe_hint.h"
 
 #include <gtest/gtest.h>
 
 #include "game/game_controller.h"
 #include "platform/ui.h"
+#include "save/progress_manager.h"
 #include "stage/floor_controller.h"
 #include "support/test_world.h"
 #include "ui/localization.h"
+#include "ui/pause_menu.h"
 
 namespace pourpaw {
 namespace {
@@ -59,6 +62,25 @@ TEST_F(SwipeHintTest, ShowsFromTheFirstTiltableFrameUntilTheFirstDrag) {
     w.TouchUp();
     w.StepSeconds(1);
     EXPECT_FALSE(FingerShown()) << "gone for good";
+
+    // Restart stage loads the scene again: the opening, play again on stage 1, and no hint.
+    w.Get<PauseMenu>("/Canvas/PauseMenu")->OnButtonRestart();
+    w.Step(2);
+    fc = w.Get<FloorController>("/Main");
+    ASSERT_TRUE(w.StepUntil([&] { return fc->moveEnabled(); }, 6 * 60));
+    w.Step(2);
+    EXPECT_FALSE(FingerShown()) << "back after Restart stage";
+}
+
+TEST(SwipeHintKept, APlayerWhoClearedTheFirstStageDoesNotSeeIt) {
+    TestWorld w;
+    ProgressManager::Ensure().RecordResult(1, 3, 2);
+    w.LoadScene("GameScene");
+    w.Step();
+    auto* fc = w.Get<FloorController>("/Main");
+    ASSERT_TRUE(w.StepUntil([&] { return fc->moveEnabled(); }, 6 * 60));
+    w.Step(2);
+    EXPECT_FALSE(w.Find("/Canvas/Game/Hint/Finger")->activeInHierarchy());
 }
 
 TEST_F(SwipeHintTest, InGyroModeTiltingTheDeviceDismissesIt) {
