@@ -200,13 +200,13 @@ void FluidSolver::Step(float dt) {
     if (dt > 0 && substeps > 0 && iterations > 0) {
         _clock.Start();
         _pool = &WorkerPool::Shared();
-        WorkerPool::CallerOnItsCpu onItsCpu(*_pool);
         UpdateKernel();
         Vector3 origin = Origin();
         Gather();
         // Chunks of at least kPointGrain particles: below about two of them (the game's
         // 1k body) a step runs inline, as the handoffs would cost more than they save.
         _pointChunks = ChunkCount(*_pool, static_cast<std::size_t>(_n), kPointGrain);
+        WorkerPool::CallerOnItsCpu onItsCpu(*_pool, _pointChunks > 1);
         GatherColliders(origin, scale);
         int n = std::max(1, substeps);
         float sub = dt / static_cast<float>(n);

@@ -128,15 +128,15 @@ int WorkerPool::MachineThreads() {
 #endif
 }
 
-WorkerPool::CallerOnItsCpu::CallerOnItsCpu(const WorkerPool& pool) {
+WorkerPool::CallerOnItsCpu::CallerOnItsCpu(const WorkerPool& pool, bool used) {
 #if POURPAW_THREADS && defined(__linux__)
-    if (pool._callerCpu < 0 || pthread_getaffinity_np(pthread_self(), sizeof _saved, &_saved) != 0) return;
+    if (!used || pool._callerCpu < 0 || pthread_getaffinity_np(pthread_self(), sizeof _saved, &_saved) != 0) return;
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(pool._callerCpu, &one);
     _moved = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
 #else
-    (void)pool;
+    (void)pool, (void)used;
 #endif
 }
 

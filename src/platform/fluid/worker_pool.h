@@ -61,7 +61,8 @@ class WorkerPool {
     // CPUs would otherwise put the caller on a worker's CPU, halving both.
     class CallerOnItsCpu {
       public:
-        explicit CallerOnItsCpu(const WorkerPool& pool);
+        // used: whether the step hands work to the pool at all (else this does nothing).
+        explicit CallerOnItsCpu(const WorkerPool& pool, bool used = true);
         ~CallerOnItsCpu();
         CallerOnItsCpu(const CallerOnItsCpu&) = delete;
         CallerOnItsCpu& operator=(const CallerOnItsCpu&) = delete;
