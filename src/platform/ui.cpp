@@ -83,7 +83,7 @@ namespace {
 
 // Canvas-unit rect of an object under its canvas, the canvas's scale factor, and the scale its
 // content is drawn at: an object's local scale shrinks or grows it and everything under it
-// about its pivot (a card fitted to a short screen scales its buttons and texts with it).
+// about its pivot (a scaled card scales its buttons and texts with it).
 bool CanvasRect(const GameObject* go, Rect& out, float& scale, Vector2& content) {
     if (!go->activeInHierarchy()) return false;
     if (go->GetComponent<Canvas>()) {
