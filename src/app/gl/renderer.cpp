@@ -60,7 +60,9 @@ Renderer::Renderer(const std::filesystem::path& artDir, GlslDialect dialect) : _
     _unlit.Build("unlit mesh", dialect, shaders::kMeshVertex, shaders::kUnlitFragment);
     _splat.Build("fluid splat", dialect, shaders::kSplatVertex, shaders::kSplatFragment);
     _fluid.Build("fluid surface", dialect, shaders::kFullscreenVertex, shaders::kFluidFragment);
-    _sprite.Build("sprite", dialect, shaders::kSpriteVertex, shaders::kSpriteFragment);
+    SpriteProgram(SpriteKind::Picture).Build("picture", dialect, shaders::kSpriteVertex, shaders::kPictureFragment);
+    SpriteProgram(SpriteKind::Text).Build("text", dialect, shaders::kSpriteVertex, shaders::kTextFragment);
+    SpriteProgram(SpriteKind::SoftDot).Build("soft dot", dialect, shaders::kSpriteVertex, shaders::kSoftDotFragment);
     _shaderMs = MsSince(start);
 
     start = std::chrono::steady_clock::now();
@@ -508,8 +510,8 @@ void Renderer::DrawEffects(const Camera& cam, const Matrix4x4& viewProj) {
             glDisable(GL_CULL_FACE);
             any = true;
         }
-        if (fx->sprite.empty()) SetBatch(_textures.White().id, 2, 0.5f);
-        else SetBatch(_textures.Get(fx->sprite).id, 0, 0.5f);
+        if (fx->sprite.empty()) SetBatch(_textures.White().id, SpriteKind::SoftDot);
+        else SetBatch(_textures.Get(fx->sprite).id, SpriteKind::Picture);
         const auto& ps = fx->particles();
         for (int i = 0; i < fx->aliveCount(); ++i) {
             const auto& p = ps[static_cast<size_t>(i)];

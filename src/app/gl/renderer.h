@@ -95,13 +95,17 @@ private:
     void DrawText(const std::string& text, const engine::Rect& r, int anchor, float pixelSize, engine::Color color,
                   bool bold);
     void PushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, engine::Color c);
-    void SetBatch(GLuint texture, int mode, float edge);
+    // The kinds of flat quad, each with its own program.
+    enum class SpriteKind { Picture, Text, SoftDot };
+    void SetBatch(GLuint texture, SpriteKind kind);
+    Shader& SpriteProgram(SpriteKind kind) { return _sprites[static_cast<int>(kind)]; }
     void FlushBatch();
 
     Textures _textures;
     Font _font;
     bool _fontLoaded = false;
-    Shader _mesh, _unlit, _splat, _fluid, _sprite;
+    Shader _mesh, _unlit, _splat, _fluid;
+    Shader _sprites[3];  // by SpriteKind
     std::unordered_map<const engine::Mesh*, GpuMesh> _gpuMeshes;
     std::uint64_t _frame = 0;
 
@@ -118,8 +122,7 @@ private:
     std::vector<float> _instances;
     std::vector<SpriteVertex> _batch;
     GLuint _batchTexture = 0;
-    int _batchMode = 0;
-    float _batchEdge = 0.5f;
+    SpriteKind _batchKind = SpriteKind::Picture;
     engine::Matrix4x4 _batchMatrix;
 
     // Per-frame lists, kept to reuse their storage.

@@ -11,21 +11,19 @@ namespace pourpaw::gl {
 
 using namespace engine;
 
-void Renderer::SetBatch(GLuint texture, int mode, float edge) {
-    if (texture == _batchTexture && mode == _batchMode && edge == _batchEdge) return;
+void Renderer::SetBatch(GLuint texture, SpriteKind kind) {
+    if (texture == _batchTexture && kind == _batchKind) return;
     FlushBatch();
     _batchTexture = texture;
-    _batchMode = mode;
-    _batchEdge = edge;
+    _batchKind = kind;
 }
 
 void Renderer::FlushBatch() {
     if (_batch.empty()) return;
-    _sprite.Use();
-    glUniformMatrix4fv(_sprite.Uniform("uMatrix"), 1, GL_FALSE, _batchMatrix.m);
-    glUniform1i(_sprite.Uniform("uTexture"), 0);
-    glUniform1i(_sprite.Uniform("uMode"), _batchMode);
-    glUniform1f(_sprite.Uniform("uEdge"), _batchEdge);
+    const Shader& program = SpriteProgram(_batchKind);
+    program.Use();
+    glUniformMatrix4fv(program.Uniform("uMatrix"), 1, GL_FALSE, _batchMatrix.m);
+    glUniform1i(program.Uniform("uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _batchTexture);
     glBindVertexArray(_spriteVao);
@@ -95,7 +93,7 @@ void Renderer::DrawImage(GameObject* go, const Rect& rect, float alpha) {
     }
     if (c.a <= 0.001f) return;
     const TextureInfo& tex = _textures.Get(img->sprite.name);
-    SetBatch(tex.id, 0, 0.5f);
+    SetBatch(tex.id, SpriteKind::Picture);
     Rect r = rect;
     if (img->preserveAspect && !img->sprite.empty() && tex.height > 0 && r.height > 0) {
         float aspect = static_cast<float>(tex.width) / static_cast<float>(tex.height);
@@ -170,7 +168,7 @@ void Renderer::DrawText(const std::string& text, const Rect& r, int anchor, floa
     const float blockHeight = static_cast<float>(_lineBreaks.size()) * lineHeight;
     float top = row == 0 ? r.y + r.height : (row == 1 ? r.y + (r.height + blockHeight) * 0.5f : r.y + blockHeight);
     _font.Flush();  // glyphs measured above are in the atlas now
-    SetBatch(_font.texture(), 1, 0.5f);
+    SetBatch(_font.texture(), SpriteKind::Text);
     const float emBold = std::max(1.0f, pixelSize * 0.04f);
     for (size_t li = 0; li < _lineBreaks.size(); ++li) {
         size_t begin = _lineBreaks[li].first;

@@ -193,8 +193,8 @@ void main() {
 }
 )";
 
-// Flat textured quads: interface images (mode 0), text from the glyph coverage atlas
-// (mode 1; uEdge below 0.5 would thicken it), soft round particles (mode 2).
+// Flat quads: interface pictures, text and particles. One program for each kind of quad
+// (the fragment shaders below), so that no pixel pays for another kind's work.
 inline constexpr const char* kSpriteVertex = R"(
 in vec3 aPosition;
 in vec2 aUv;
@@ -209,26 +209,42 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSpriteFragment = R"(
+// A picture tinted by the vertex colour.
+inline constexpr const char* kPictureFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform int uMode;
-uniform float uEdge;
 out vec4 fragColor;
 void main() {
-    if (uMode == 1) {
-        float cover = texture(uTexture, vUv).r;
-        float a = clamp(cover * (0.5 / uEdge), 0.0, 1.0);
-        fragColor = vec4(vColor.rgb, vColor.a * a);
-    } else if (uMode == 2) {
-        vec2 c = vUv * 2.0 - 1.0;
-        float a = clamp(1.0 - dot(c, c), 0.0, 1.0);
-        fragColor = vec4(vColor.rgb, vColor.a * a * a);
-    } else {
-        fragColor = vColor * texture(uTexture, vUv);
-    }
+    fragColor = vColor * texture(uTexture, vUv);
     if (fragColor.a <= 0.002) discard;
+}
+)";
+
+// Text: the glyph coverage atlas (one channel) as the alpha of the vertex colour.
+inline constexpr const char* kTextFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    float a = vColor.a * clamp(texture(uTexture, vUv).r, 0.0, 1.0);
+    if (a <= 0.002) discard;
+    fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+// A soft round dot (particles without a picture).
+inline constexpr const char* kSoftDotFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    vec2 c = vUv * 2.0 - 1.0;
+    float a = clamp(1.0 - dot(c, c), 0.0, 1.0);
+    a *= vColor.a * a;
+    if (a <= 0.002) discard;
+    fragColor = vec4(vColor.rgb, a);
 }
 )";
 
