@@ -205,6 +205,7 @@ void Renderer::CollectScene(Engine& engine) {
     _fluids.clear();
     _canvases.clear();
     _lightCount = 0;
+    _directionalCount = 0;
     for (const auto& goPtr : engine.objects()) {
         GameObject* go = goPtr.get();
         if (go->destroyed() || !go->activeInHierarchy()) continue;
@@ -228,12 +229,24 @@ void Renderer::CollectScene(Engine& engine) {
                 (mr->material.transparent ? _transparent : _opaque).push_back({mr, mesh, 0});
             } else if (auto* light = dynamic_cast<Light*>(c)) {
                 if (_lightCount >= 4) continue;
-                Vector3 p = light->type == LightType::Directional ? go->transform()->forward()
-                                                                  : go->transform()->position();
-                _lightPos[_lightCount] = {p.x, p.y, p.z, light->type == LightType::Directional ? 0.0f : 1.0f};
-                _lightColor[_lightCount] = {light->color.r * light->intensity, light->color.g * light->intensity,
-                                            light->color.b * light->intensity, light->range};
-                if (_lightCount == 0 && light->type == LightType::Directional) _keyLightDir = p;
+                // Directional lights go first (the shader takes them in a loop of their own),
+                // as the direction towards the light.
+                const bool directional = light->type == LightType::Directional;
+                const Vector3 p = directional ? go->transform()->forward() : go->transform()->position();
+                const Vector3 towards = directional ? -p.normalized() : p;
+                const Vector4 color{light->color.r * light->intensity, light->color.g * light->intensity,
+                                    light->color.b * light->intensity, light->range};
+                int at = _lightCount;
+                if (directional) {
+                    if (_directionalCount == 0) _keyLightDir = p;  // the first one also lights the liquid
+                    for (; at > _directionalCount; --at) {
+                        _lightPos[at] = _lightPos[at - 1];
+                        _lightColor[at] = _lightColor[at - 1];
+                    }
+                    ++_directionalCount;
+                }
+                _lightPos[at] = {towards.x, towards.y, towards.z, 0};
+                _lightColor[at] = color;
                 ++_lightCount;
             } else if (auto* actor = dynamic_cast<FluidActor*>(c)) {
                 if (actor->isLoaded() && actor->particleCount() > 0) _fluids.push_back(actor);
@@ -340,6 +353,7 @@ void Renderer::DrawMeshes(const std::vector<Drawable>& list, const Matrix4x4& vi
     SetMatrix(_mesh.Uniform("uViewProj"), viewProj);
     glUniform3f(_mesh.Uniform("uCameraPos"), cameraPos.x, cameraPos.y, cameraPos.z);
     glUniform3f(_mesh.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
+    glUniform1i(_mesh.Uniform("uDirectionalCount"), _directionalCount);
     glUniform1i(_mesh.Uniform("uLightCount"), _lightCount);
     if (_lightCount > 0) {
         glUniform4fv(_mesh.Uniform("uLightPos"), _lightCount, &_lightPos[0].x);

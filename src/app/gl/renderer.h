@@ -134,7 +134,7 @@ private:
 
     engine::Vector4 _lightPos[4];
     engine::Vector4 _lightColor[4];
-    int _lightCount = 0;
+    int _lightCount = 0, _directionalCount = 0;  // directional lights first
     engine::Vector3 _keyLightDir{0.3f, -1, 0.5f};
     RenderStats _stats;
     GpuPassTimer _passTimer;

@@ -33,42 +33,42 @@ uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform vec3 uCameraPos;
 uniform vec3 uAmbient;
+uniform int uDirectionalCount; // the first lights are directional, the rest points
 uniform int uLightCount;
-uniform vec4 uLightPos[4];    // xyz: direction (w 0) or position (w 1)
+uniform vec4 uLightPos[4];    // xyz: towards a directional light (unit length) or a point light's position
 uniform vec4 uLightColor[4];  // rgb × intensity, w: range
 uniform float uSmoothness;
 uniform vec3 uEmission;
 out vec4 fragColor;
+vec3 gLight;
+vec3 gSpecular;
+void AddLight(vec3 n, vec3 v, vec3 l, vec3 color) {
+    float ndl = dot(n, l);
+    gLight += color * clamp(ndl * 0.7 + 0.3, 0.0, 1.0);
+    vec3 h = normalize(l + v);
+    float s = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmoothness)) * uSmoothness;
+    gSpecular += color * s * step(0.0, ndl);
+}
 void main() {
     vec4 base = uColor * texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(uCameraPos - vWorld);
-    vec3 light = uAmbient;
-    vec3 specular = vec3(0.0);
-    for (int i = 0; i < 4; ++i) {
-        if (i >= uLightCount) break;
-        vec3 l;
-        float att = 1.0;
-        if (uLightPos[i].w == 0.0) {
-            l = -normalize(uLightPos[i].xyz);
-        } else {
-            vec3 d = uLightPos[i].xyz - vWorld;
-            float dist = length(d);
-            l = d / max(dist, 1e-4);
-            att = clamp(1.0 - dist / max(uLightColor[i].w, 1e-4), 0.0, 1.0);
-            att *= att;
-        }
-        float ndl = dot(n, l);
-        light += uLightColor[i].rgb * clamp(ndl * 0.7 + 0.3, 0.0, 1.0) * att;
-        vec3 h = normalize(l + v);
-        float s = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmoothness)) * uSmoothness;
-        specular += uLightColor[i].rgb * s * att * step(0.0, ndl);
+    gLight = uAmbient;
+    gSpecular = vec3(0.0);
+    // Two loops, so that a pixel never works out a kind of light the scene does not have.
+    for (int i = 0; i < uDirectionalCount; ++i) AddLight(n, v, uLightPos[i].xyz, uLightColor[i].rgb);
+    for (int i = uDirectionalCount; i < uLightCount; ++i) {
+        vec3 d = uLightPos[i].xyz - vWorld;
+        float dist = length(d);
+        float att = clamp(1.0 - dist / max(uLightColor[i].w, 1e-4), 0.0, 1.0);
+        AddLight(n, v, d / max(dist, 1e-4), uLightColor[i].rgb * (att * att));
     }
     // Colours stay themselves in full light; only the highlight goes to white.
-    light = min(light, vec3(1.05));
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.2;
-    fragColor = vec4(base.rgb * light + specular + base.rgb * rim + uEmission, base.a);
+    vec3 light = min(gLight, vec3(1.05));
+    float edge = 1.0 - max(dot(n, v), 0.0);
+    float rim = edge * edge * edge * 0.2;
+    fragColor = vec4(base.rgb * light + gSpecular + base.rgb * rim + uEmission, base.a);
 }
 )";
 
