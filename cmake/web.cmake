@@ -53,7 +53,7 @@ function(pourpaw_web_programs)
   include(${CMAKE_SOURCE_DIR}/cmake/web_font.cmake)
 
   file(GLOB web_sources CONFIGURE_DEPENDS ${src}/app/web/*.cpp)
-  set(gl_sources font gpu_pass_timer image_file mip_levels renderer renderer_ui shader textures frame_pacer desktop_input)
+  set(gl_sources font gpu_pass_timer image_file mip_levels renderer renderer_ui shader textures view_layer_cache frame_pacer desktop_input)
   list(TRANSFORM gl_sources PREPEND ${src}/app/gl/)
   list(TRANSFORM gl_sources APPEND .cpp)
   add_executable(pourpaw ${web_sources} ${gl_sources})

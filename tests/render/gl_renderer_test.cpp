@@ -12,6 +12,7 @@
 #include "gl_context.h"
 #include "platform/render/fluid_renderer.h"
 #include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_effect.h"
 #include "platform/ui.h"
 #include "support/test_world.h"
@@ -158,6 +159,43 @@ TEST_F(GlRender, FluidBodyIsDrawnAsOneSurfaceInItsColour) {
     // A disabled look hides the body.
     look->SetEnabled(false);
     EXPECT_PRED2(Near, At(Draw(), kSize / 2, kSize / 2), kBackground);
+}
+
+TEST_F(GlRender, PicturesRidingWithTheCameraAreKeptAndRedrawnWhenTheyChange) {
+    // A red wall under the camera, 10 ahead (world z 5); a green quad in front of it on the
+    // left, a blue one behind it on the right. The wall is drawn once and copied in after.
+    w().LoadText(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "position": [0, 0, -5],
+         "components": {"Camera": {"fieldOfView": 60, "backgroundColor": [0, 0, 0, 1]}},
+         "children": [{"name": "Wall", "position": [0, 0, 10], "components": {
+             "MeshFilter": {"shape": "Quad", "size": [20, 20, 1]},
+             "MeshRenderer": {"material": {"color": "#ff0000", "unlit": true}}}}]},
+        {"name": "Front", "position": [-1, 0, 0], "components": {
+            "MeshFilter": {"shape": "Quad", "size": [1, 1, 1]},
+            "MeshRenderer": {"material": {"color": "#00ff00", "unlit": true}}}},
+        {"name": "Behind", "position": [3, 0, 10], "components": {
+            "MeshFilter": {"shape": "Quad", "size": [4, 4, 1]},
+            "MeshRenderer": {"material": {"color": "#0000ff", "unlit": true}}}}]})");
+    w().Step();
+    const int left = kSize / 2 - 11, right = kSize / 2 + 13, mid = kSize / 2;
+    for (int frame = 0; frame < 2; ++frame) {  // drawn, then copied
+        ImageRgba img = Draw();
+        EXPECT_PRED2(Near, At(img, left, mid), (Rgb{0, 255, 0})) << "frame " << frame;
+        EXPECT_PRED2(Near, At(img, right, mid), (Rgb{255, 0, 0})) << "the quad behind the wall shows, frame " << frame;
+        EXPECT_PRED2(Near, At(img, 2, 2), (Rgb{255, 0, 0})) << "frame " << frame;
+    }
+    // The camera moves and takes the wall along: the green quad leaves the view.
+    w().Find("/Cam")->transform()->SetPosition({-30, 0, -5});
+    EXPECT_PRED2(Near, At(Draw(), left, mid), (Rgb{255, 0, 0}));
+    w().Find("/Cam")->transform()->SetPosition({0, 0, -5});
+    // A new colour and a new place are drawn: the wall moves back past the blue quad.
+    w().Get<engine::MeshRenderer>("/Cam/Wall")->material.color = {1, 1, 0, 1};
+    EXPECT_PRED2(Near, At(Draw(), 2, 2), (Rgb{255, 255, 0}));
+    w().Find("/Cam/Wall")->transform()->SetLocalPosition({0, 0, 20});
+    EXPECT_PRED2(Near, At(Draw(), right, mid), (Rgb{0, 0, 255})) << "the blue quad is in front of the wall now";
+    // Without the wall, the background.
+    w().Find("/Cam/Wall")->SetActive(false);
+    EXPECT_PRED2(Near, At(Draw(), 2, 2), kBackground);
 }
 
 TEST_F(GlRender, ConfettiShowsItsPaletteColours) {

@@ -276,9 +276,11 @@ void Renderer::Draw(Engine& engine, int width, int height) {
     Color bg = cam ? cam->backgroundColor : Color{0.98f, 0.93f, 0.84f, 1};
     glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (cam) {
+    if (!cam) {
+        _viewLayerCache.Release();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
         float aspect = static_cast<float>(width) / static_cast<float>(height);
         Matrix4x4 view = cam->worldToCameraMatrix();
         Matrix4x4 proj = cam->projectionMatrix(aspect);
@@ -294,6 +296,19 @@ void Renderer::Draw(Engine& engine, int width, int height) {
         for (Drawable& d : _opaque) d.sortKey = (d.renderer->transform()->position() - camPos).sqrMagnitude();
         std::sort(_opaque.begin(), _opaque.end(),
                   [](const Drawable& a, const Drawable& b) { return a.sortKey < b.sortKey; });
+        // The pictures riding with the camera: drawn when they change, copied in otherwise.
+        SplitViewLayer(*cam, proj, bg);
+        if (_viewLayer.empty()) {
+            _viewLayerCache.Release();
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+            if (!_viewLayerCache.IsCurrent(_viewLayerKey, width, height)) {
+                _viewLayerCache.BeginRedraw(_viewLayerKey, width, height);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                DrawMeshes(_viewLayer, viewProj, camPos, cam->ambientColor);
+            }
+            _viewLayerCache.CopyTo(_sceneFbo);
+        }
         DrawMeshes(_opaque, viewProj, camPos, cam->ambientColor);
         _passTimer.Begin(GpuPassTimer::Liquid);
         DrawFluids(view, proj);
@@ -340,6 +355,49 @@ void Renderer::Draw(Engine& engine, int width, int height) {
                 ++it;
             }
         }
+    }
+}
+
+namespace {
+// An object's matrix relative to an ancestor: its own and its parents' up to the ancestor.
+Matrix4x4 RelativeTo(const Transform* t, const Transform* ancestor) {
+    Matrix4x4 m;
+    for (; t && t != ancestor; t = t->parent())
+        m = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale()) * m;
+    return m;
+}
+
+bool IsUnder(const Transform* t, const Transform* ancestor) {
+    for (t = t->parent(); t; t = t->parent())
+        if (t == ancestor) return true;
+    return false;
+}
+}  // namespace
+
+void Renderer::SplitViewLayer(const Camera& cam, const Matrix4x4& proj, Color background) {
+    _viewLayer.clear();
+    const Transform* camera = cam.transform();
+    auto rest = std::stable_partition(_opaque.begin(), _opaque.end(), [&](const Drawable& d) {
+        return !(d.renderer->material.unlit && IsUnder(d.renderer->transform(), camera));
+    });
+    _viewLayer.assign(rest, _opaque.end());
+    _opaque.erase(rest, _opaque.end());
+    if (_viewLayer.empty()) return;
+    // Relative matrices, not world ones: the camera's moves must not change the key by a bit.
+    ViewLayerCache::Key& key = _viewLayerKey;
+    key.Clear();
+    key.numbers.insert(key.numbers.end(), std::begin(proj.m), std::end(proj.m));
+    const Vector3 scale = camera->lossyScale();
+    key.numbers.insert(key.numbers.end(), {background.r, background.g, background.b, scale.x, scale.y, scale.z});
+    for (const Drawable& d : _viewLayer) {
+        const Matrix4x4 m = RelativeTo(d.renderer->transform(), camera);
+        const Material& look = d.renderer->material;
+        key.numbers.insert(key.numbers.end(), std::begin(m.m), std::end(m.m));
+        key.numbers.insert(key.numbers.end(), {look.color.r, look.color.g, look.color.b, look.color.a,
+                                               look.textureScale.x, look.textureScale.y, look.textureOffset.x,
+                                               look.textureOffset.y});
+        key.ids.insert(key.ids.end(), {reinterpret_cast<std::uintptr_t>(d.mesh), d.mesh->version(),
+                                       _textures.Get(look.texture).id});
     }
 }
 

@@ -17,6 +17,7 @@
 #include "app/gl/image_file.h"
 #include "app/gl/shader.h"
 #include "app/gl/textures.h"
+#include "app/gl/view_layer_cache.h"
 #include "platform/engine.h"
 #include "platform/math.h"
 
@@ -82,6 +83,9 @@ private:
 
     void EnsureTargets(int width, int height);
     void CollectScene(engine::Engine& engine);
+    // Moves the opaque unlit meshes under the camera from the opaque list to the view layer
+    // and sets the layer's key.
+    void SplitViewLayer(const engine::Camera& cam, const engine::Matrix4x4& proj, engine::Color background);
     void DrawMeshes(const std::vector<Drawable>& list, const engine::Matrix4x4& viewProj, engine::Vector3 cameraPos,
                     engine::Color ambient);
     void DrawFluids(const engine::Matrix4x4& view, const engine::Matrix4x4& proj);
@@ -126,7 +130,9 @@ private:
     engine::Matrix4x4 _batchMatrix;
 
     // Per-frame lists, kept to reuse their storage.
-    std::vector<Drawable> _opaque, _transparent;
+    std::vector<Drawable> _opaque, _transparent, _viewLayer;
+    ViewLayerCache _viewLayerCache;
+    ViewLayerCache::Key _viewLayerKey;
     std::vector<engine::FluidActor*> _fluids;
     std::vector<engine::GameObject*> _canvases;
     std::u32string _codepoints;
