@@ -91,6 +91,13 @@ std::string Seconds(double s) {
     return buf;
 }
 
+// The pause menu that holds the game, if any.
+const PauseMenu* PausedMenu() {
+    for (const auto& go : Engine::Get().objects())
+        if (const PauseMenu* m = go->GetComponent<PauseMenu>(); m && m->isPaused()) return m;
+    return nullptr;
+}
+
 }  // namespace
 
 // --- set-up -----------------------------------------------------------------------------------
@@ -285,23 +292,25 @@ std::vector<GameObject*> AutoPlayer::ShownControls() const {
 // pause button itself) finishes, or Continue would never come.
 void AutoPlayer::WhilePaused() {
     if (!_pauseSeen) {
-        // A pause that begins with a press of this player's under way is its own.
+        // A pause that begins with a press of this player's under way is its own; one a
+        // person made is theirs to end.
         _pauseSeen = true;
-        _pauseIsOwn = _pressedByEvent || _tapStep >= 0;
+        const bool own = _pressedByEvent || _tapStep >= 0;
+        const PauseMenu* menu = PausedMenu();
+        _pauseLeftToPerson =
+            leavesPersonsPause && !own && menu && menu->pauseCause() == PauseMenu::PauseCause::Player;
     }
     if (_tapStep >= 0) {
         if (_continueTap || InRandomPhase() || _tapStep >= kTapLifted) StepTap();
         return;
     }
     _continueTap = false;
-    const PauseMenu* menu = nullptr;
-    for (const auto& go : Engine::Get().objects())
-        if (const PauseMenu* m = go->GetComponent<PauseMenu>(); m && m->isPaused()) menu = m;
-    if (leavesPersonsPause && !_pauseIsOwn && menu && menu->pauseCause() == PauseMenu::PauseCause::Player) return;
+    if (_pauseLeftToPerson) return;
     const float dt = Engine::Get().time().unscaledDeltaTime;
     if (InRandomPhase() && PressRandomControl(dt)) return;
     _pausedFor += dt;
     if (continueAfterSeconds <= 0 || _pausedFor < continueAfterSeconds) return;
+    const PauseMenu* menu = PausedMenu();
     if (!menu || !Visible(menu->continueButton)) return;
     _pausedFor = 0;
     _continueTap = true;

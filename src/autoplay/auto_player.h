@@ -176,7 +176,7 @@ private:
     bool _continueTap = false;  // the tap under way is on the pause menu's Continue
     bool _pressedByEvent = false;  // a control pressed by its event in this running frame
     bool _pauseSeen = false;       // the pause under way has been looked at
-    bool _pauseIsOwn = false;      // and it came from a press of this player's
+    bool _pauseLeftToPerson = false;  // and a person made it: it waits for them
 
     std::vector<StageResult> _results;
     int _falls = 0;

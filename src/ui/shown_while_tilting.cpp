@@ -17,11 +17,11 @@ void ShownWhileTilting::Describe(TypeBuilder<ShownWhileTilting>& t) {
 }
 
 void ShownWhileTilting::Apply() {
-    _shown = _floorScript && _floorScript->moveEnabled() && !_floorScript->floorTransList().empty();
+    const bool shown = _floorScript && _floorScript->moveEnabled() && !_floorScript->floorTransList().empty();
     if (auto* group = GetComponent<CanvasGroup>()) {
-        group->alpha = _shown ? 1.0f : 0.0f;
-        group->interactable = _shown;
-        group->blocksRaycasts = _shown;
+        group->alpha = shown ? 1.0f : 0.0f;
+        group->interactable = shown;
+        group->blocksRaycasts = shown;
     }
 }
 

@@ -21,8 +21,6 @@ class ShownWhileTilting : public engine::Component {
 public:
     FloorController* _floorScript = nullptr;
 
-    bool shown() const { return _shown; }
-
     static void Describe(engine::TypeBuilder<ShownWhileTilting>& t);
 
 protected:
@@ -31,7 +29,6 @@ protected:
 
 private:
     void Apply();
-    bool _shown = false;
 };
 
 }  // namespace pourpaw

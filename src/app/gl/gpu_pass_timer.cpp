@@ -1,7 +1,8 @@
 #include "app/gl/gpu_pass_timer.h"
 
-#include <algorithm>
 #include <cstdio>
+
+#include "app/median.h"
 
 namespace pourpaw::gl {
 
@@ -114,13 +115,6 @@ void GpuPassTimer::EndFrame() {
     }
     _running = -1;
 }
-
-namespace {
-double Median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-}  // namespace
 
 std::string GpuPassTimer::Summary() const {
     if (_samples[0].empty()) return "";

@@ -24,6 +24,7 @@
 #include "app/gl/desktop_input.h"
 #include "app/gl/frame_pacer.h"
 #include "app/gl/renderer.h"
+#include "app/median.h"
 #include "app/startup_steps.h"
 #include "platform/audio/openal_device.h"
 #include "platform/log.h"
@@ -36,12 +37,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double>& v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
 
 struct WindowState {
     engine::Engine* engine = nullptr;

@@ -20,6 +20,7 @@
 #include "app/gl/frame_pacer.h"
 #include "app/gl/gl_api.h"
 #include "app/gl/renderer.h"
+#include "app/median.h"
 #include "app/web/web_page.h"
 #include "platform/audio/openal_device.h"
 #include "platform/engine.h"
@@ -32,12 +33,6 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr double kMaxPixelRatio = 2.0;    // sharper than this costs fill time a phone lacks
 constexpr double kMaxPixels = 1.5e6;      // and never more pixels than this in all
-
-double Median(std::vector<double>& v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
 
 // The fingers on the canvas as the browser reports them between two frames.
 struct Finger {

@@ -27,21 +27,24 @@ constexpr auto kSpin = std::chrono::microseconds(300);
 // scheduler has put two of the pool's threads on one core.
 constexpr auto kPatience = std::chrono::microseconds(50);
 
-// Spins until done() holds: with pause only for kPatience, then yielding every 64th turn.
+// Spins until done() holds (true), or until `limit` has passed (false): with pause only for
+// kPatience, then yielding every 64th turn.
 template <class Done>
-void SpinUntil(Done done) {
+bool SpinUntil(Done done, std::chrono::steady_clock::duration limit = std::chrono::steady_clock::duration::max()) {
     int turn = 0;
     for (; turn < 256; ++turn) {
-        if (done()) return;
+        if (done()) return true;
         CpuRelax();
     }
     const auto start = std::chrono::steady_clock::now();
     bool patient = true;
     for (;; ++turn) {
-        if (done()) return;
+        if (done()) return true;
         CpuRelax();
         if ((turn & 63) != 63) continue;
-        if (patient) patient = std::chrono::steady_clock::now() - start < kPatience;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited > limit) return false;
+        patient = patient && waited < kPatience;
         if (!patient) std::this_thread::yield();
     }
 }
@@ -201,26 +204,13 @@ void WorkerPool::WorkerLoop() {
     // is destroyed before its threads start must still see the stop.
     std::uint32_t seen = 0;
     for (;;) {
-        auto start = std::chrono::steady_clock::now();
-        std::uint32_t g;
-        bool patient = true;
-        for (int spins = 0;; ++spins) {
-            g = _generation.load(std::memory_order_acquire);
-            if (g != seen) break;
-            CpuRelax();
-            if ((spins & 63) != 63) continue;
-            if (!patient) std::this_thread::yield();
-            if ((spins & 255) != 255) continue;
-            auto waited = std::chrono::steady_clock::now() - start;
-            patient = waited < kPatience;
-            if (waited > kSpin) {
-                std::unique_lock<std::mutex> lock(_sleepLock);
-                _sleepers.fetch_add(1, std::memory_order_seq_cst);
-                _wake.wait(lock, [&] { return _generation.load(std::memory_order_seq_cst) != seen; });
-                _sleepers.fetch_sub(1, std::memory_order_seq_cst);
-                start = std::chrono::steady_clock::now();
-                patient = true;
-            }
+        std::uint32_t g = seen;
+        const auto newRun = [&] { return (g = _generation.load(std::memory_order_acquire)) != seen; };
+        while (!SpinUntil(newRun, kSpin)) {
+            std::unique_lock<std::mutex> lock(_sleepLock);
+            _sleepers.fetch_add(1, std::memory_order_seq_cst);
+            _wake.wait(lock, [&] { return _generation.load(std::memory_order_seq_cst) != seen; });
+            _sleepers.fetch_sub(1, std::memory_order_seq_cst);
         }
         seen = g;
         if (_stop.load(std::memory_order_acquire)) return;
