@@ -5,6 +5,7 @@
 // the second argument is the size of the solver's worker pool.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -98,6 +99,28 @@ void BM_FluidStepWithContacts(benchmark::State& state) {
 BENCHMARK(BM_FluidStepWithContacts)
     ->ArgsProduct({{1000, 4000, 16000}, {1, 2, 4}})
     ->ArgNames({"particles", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same bodies for a fixed 150 steps from the same start, three times: the same work in
+// every run, so two builds (or thread counts) compare like for like on a busy machine. The
+// label is the particles' hash after the steps: a change that claims to keep the results bit
+// for bit shows the same label (for any thread count).
+void BM_FluidFixedSteps(benchmark::State& state) {
+    PoolSize pool(state.range(1));
+    BenchWorld w(RadiusFor(static_cast<int>(state.range(0))));
+    for (auto _ : state) w.solver->Step(0.02f);
+    char hash[32];
+    std::snprintf(hash, sizeof hash, "hash=%016llx", static_cast<unsigned long long>(w.solver->ParticleHash()));
+    state.SetLabel(hash);
+    state.counters["particles"] = w.solver->particleCount();
+    ReportPhases(state, *w.solver);
+}
+BENCHMARK(BM_FluidFixedSteps)
+    ->ArgsProduct({{1000, 4000, 16000}, {1, 2, 4}})
+    ->ArgNames({"particles", "threads"})
+    ->Iterations(150)
+    ->Repetitions(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
