@@ -202,20 +202,21 @@ void FluidSolver::Step(float dt) {
         _pool = &WorkerPool::Shared();
         UpdateKernel();
         Vector3 origin = Origin();
-        Gather();
         // Chunks of at least kPointGrain particles: below about two of them (the game's
         // 1k body) a step runs inline, as the handoffs would cost more than they save.
+        _n = static_cast<int>(std::count(_active.begin(), _active.end(), std::uint8_t{1}));
         _pointChunks = ChunkCount(*_pool, static_cast<std::size_t>(_n), kPointGrain);
         WorkerPool::CallerOnItsCpu onItsCpu(*_pool, _pointChunks > 1);
+        Gather();
         GatherColliders(origin, scale);
         int n = std::max(1, substeps);
         float sub = dt / static_cast<float>(n);
         for (int s = 0; s < n; ++s)
             Substep(sub, static_cast<float>(s) / static_cast<float>(n),
                     static_cast<float>(s + 1) / static_cast<float>(n), s == 0);
-        std::fill(_slotOf.begin(), _slotOf.end(), -1);
-        for (std::size_t k = 0; k < static_cast<std::size_t>(_n); ++k)
-            _slotOf[_order[k]] = static_cast<std::int32_t>(k);
+        ForPoints([&](int, std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) _slotOf[_order[k]] = static_cast<std::int32_t>(k);
+        });
         BuildContacts(origin, scale);
         _clock.Lap(_profile, FluidStepProfile::Contacts);
         Scatter();
@@ -226,7 +227,8 @@ void FluidSolver::Step(float dt) {
 }
 
 void FluidSolver::Gather() {
-    // Active particles in index order; each substep puts them in cell order (Reorder).
+    // Active particles in index order (each substep puts them in cell order, Reorder): the
+    // chunks over the solver indices count theirs first, so each knows where its slots begin.
     std::size_t total = _positions.size();
     for (auto* v :
          {&_x, &_y, &_z, &_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda})
@@ -239,25 +241,40 @@ void FluidSolver::Gather() {
     _sums8.resize(8 * total);
     _g.resize(total);
     _candStart.resize(total + 1);
-    _n = 0;
-    for (std::size_t i = 0; i < total; ++i) {
-        if (!_active[i]) continue;
-        std::size_t k = static_cast<std::size_t>(_n++);
-        _order[k] = static_cast<std::uint32_t>(i);
-        const Vector4& p = _positions[i];
-        const Vector4& v = _velocities[i];
-        _x[k] = p.x;
-        _y[k] = p.y;
-        _z[k] = p.z;
-        _vx[k] = v.x;
-        _vy[k] = v.y;
-        _vz[k] = v.z;
-        _w[k] = _invMasses[i] > 0 ? 1.0f : 0.0f;  // equal masses; 0 pins a particle
-        _rx[k] = _rest[i].x;
-        _ry[k] = _rest[i].y;
-        _rz[k] = _rest[i].z;
-        _g[k] = _groupOf[i];
+    const int chunks = _pointChunks;
+    std::size_t firstSlot[WorkerPool::kMaxThreads + 1] = {};
+    if (chunks > 1) {
+        ParallelRanges(*_pool, total, chunks, [&](int c, std::size_t begin, std::size_t end) {
+            firstSlot[c + 1] = static_cast<std::size_t>(
+                std::count(_active.begin() + static_cast<std::ptrdiff_t>(begin),
+                           _active.begin() + static_cast<std::ptrdiff_t>(end), std::uint8_t{1}));
+        });
+        for (int c = 0; c < chunks; ++c) firstSlot[c + 1] += firstSlot[c];
     }
+    ParallelRanges(*_pool, total, chunks, [&](int c, std::size_t begin, std::size_t end) {
+        std::size_t k = firstSlot[c];
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!_active[i]) {
+                _slotOf[i] = -1;
+                continue;
+            }
+            _order[k] = static_cast<std::uint32_t>(i);
+            const Vector4& p = _positions[i];
+            const Vector4& v = _velocities[i];
+            _x[k] = p.x;
+            _y[k] = p.y;
+            _z[k] = p.z;
+            _vx[k] = v.x;
+            _vy[k] = v.y;
+            _vz[k] = v.z;
+            _w[k] = _invMasses[i] > 0 ? 1.0f : 0.0f;  // equal masses; 0 pins a particle
+            _rx[k] = _rest[i].x;
+            _ry[k] = _rest[i].y;
+            _rz[k] = _rest[i].z;
+            _g[k] = _groupOf[i];
+            ++k;
+        }
+    });
 }
 
 void FluidSolver::Reorder() {
@@ -286,37 +303,61 @@ void FluidSolver::Reorder() {
     }
     std::copy_n(_permU32.begin(), n, _order.begin());
     std::copy_n(_permU16.begin(), n, _g.begin());
-    // Chunks of whole layers, one per thread: each chunk also reads the rows of the last layer
-    // before it, so chunks of one layer or two (as many as the point passes use) would run
-    // most rows twice.
-    const int wanted = _pointChunks <= 1 ? 1 : ChunkCount(*_pool, n, kPointGrain, 1);
+}
+
+void FluidSolver::ChunkLayers() {
+    // The pair sums' chunks: whole layers of cells, one chunk per thread, each chunk also
+    // running the rows of the last layer before it (their terms into its first layer). The
+    // chunks are cut where they cost the same: the largest chunk cost, rows' pairs counted,
+    // as small as a greedy cut can make it. (The sums do not depend on where the cuts are.)
+    _sumChunks = 1;
+    const int wanted = !_pairsForward || _pointChunks <= 1 ? 1 : _pool->size();
     if (wanted <= 1) return;
+    const std::size_t n = static_cast<std::size_t>(_n);
     const std::uint32_t* layer = _layer.data();
-    int chunks = 0;
-    _sumBounds[0] = 0;
-    for (int c = 1; c <= wanted; ++c) {
-        std::size_t b = ChunkBegin(n, wanted, c);
-        while (b < n && b > _sumBounds[chunks] && layer[b] == layer[b - 1]) ++b;
-        if (b <= _sumBounds[chunks]) continue;
-        _sumBounds[++chunks] = static_cast<std::uint32_t>(b);
-        if (b == n) break;
+    const std::uint32_t* off = _grid.offsets();
+    _layerStart.clear();
+    for (std::size_t k = 0; k < n; ++k)
+        if (k == 0 || layer[k] != layer[k - 1]) _layerStart.push_back(static_cast<std::uint32_t>(k));
+    _layerStart.push_back(static_cast<std::uint32_t>(n));
+    const std::size_t layers = _layerStart.size() - 1;
+    auto pairs = [&](std::size_t l) { return std::uint64_t{off[_layerStart[l + 1]]} - off[_layerStart[l]]; };
+    // Chunks from layer 0 on, each as long as it stays within `most`; the number of chunks.
+    auto cut = [&](std::uint64_t most, bool keep) {
+        int chunks = 0;
+        std::size_t l = 0;
+        while (l < layers) {
+            std::uint64_t cost = l > 0 ? pairs(l - 1) : 0;
+            std::size_t first = l;
+            do cost += pairs(l++);
+            while (l < layers && cost + pairs(l) <= most);
+            if (keep) {
+                _sumBounds[chunks] = _layerStart[first];
+                _sumLastLayer[chunks] = _layerStart[l - 1];
+            }
+            if (++chunks > wanted) return chunks;
+        }
+        if (keep) _sumBounds[chunks] = static_cast<std::uint32_t>(n);
+        return chunks;
+    };
+    std::uint64_t lo = 0, hi = 0;
+    for (std::size_t l = 0; l < layers; ++l) hi += 2 * pairs(l);
+    while (lo + 1 < hi) {
+        std::uint64_t mid = lo + (hi - lo) / 2;
+        (cut(mid, false) <= wanted ? hi : lo) = mid;
     }
-    if (_sumBounds[chunks] != n) _sumBounds[++chunks] = static_cast<std::uint32_t>(n);
-    for (int c = 0; c < chunks; ++c) {
-        std::uint32_t k = _sumBounds[c + 1] - 1;
-        while (k > _sumBounds[c] && layer[k - 1] == layer[_sumBounds[c + 1] - 1]) --k;
-        _sumLastLayer[c] = k;
-    }
-    _sumChunks = chunks;
+    _sumChunks = cut(hi, true);
 }
 
 void FluidSolver::Scatter() {
-    for (std::size_t k = 0; k < static_cast<std::size_t>(_n); ++k) {
-        std::uint32_t i = _order[k];
-        _positions[i] = {_x[k], _y[k], _z[k], 0};
-        _velocities[i] = {_vx[k], _vy[k], _vz[k], 0};
-        _rest[i] = {_rx[k], _ry[k], _rz[k]};
-    }
+    ForPoints([&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            std::uint32_t i = _order[k];
+            _positions[i] = {_x[k], _y[k], _z[k], 0};
+            _velocities[i] = {_vx[k], _vy[k], _vz[k], 0};
+            _rest[i] = {_rx[k], _ry[k], _rz[k]};
+        }
+    });
 }
 
 namespace {
@@ -415,6 +456,7 @@ void FluidSolver::Substep(float dt, float f0, float f1, bool first) {
     Reorder();
     _clock.Lap(_profile, FluidStepProfile::Prepare);
     _grid.BuildLayered(_px.data(), _py.data(), _pz.data(), _n, _h, _pool);  // in Reorder's order
+    ChunkLayers();
     IndexPairs();
     _clock.Lap(_profile, FluidStepProfile::Search);
     FindCandidates(particleRadius() + _h);

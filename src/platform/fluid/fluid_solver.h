@@ -183,6 +183,7 @@ class FluidSolver : public Component, public FixedStepSystem {
     void GatherColliders(Vector3 origin, float scale);
     void Substep(float dt, float f0, float f1, bool first);
     void Reorder();
+    void ChunkLayers();
     void IndexPairs();
     template <class Rows, class Finish>
     void SumOverPairs(Rows&& rows, Finish&& finish);
@@ -237,6 +238,7 @@ class FluidSolver : public Component, public FixedStepSystem {
     int _sumChunks = 1;
     bool _pairsForward = false;  // every pair goes to a later point (the layered order held)
     std::uint32_t _sumBounds[WorkerPool::kMaxThreads + 1] = {};
+    std::vector<std::uint32_t> _layerStart;  // the first slot of each layer, then n
     std::uint32_t _sumLastLayer[WorkerPool::kMaxThreads] = {};
     std::vector<std::uint32_t> _candStart;  // per slot: nearby solid colliders (CSR into _cand)
     std::vector<Candidate> _cand;

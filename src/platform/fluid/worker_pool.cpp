@@ -50,17 +50,14 @@ bool SpinUntil(Done done, std::chrono::steady_clock::duration limit = std::chron
 }
 #endif
 
-constexpr std::uint64_t Ticket(std::uint32_t run, int chunks, std::uint32_t next) {
-    return (static_cast<std::uint64_t>(run) << 32) | (static_cast<std::uint64_t>(chunks) << 24) | next;
+constexpr std::uint64_t Ticket(std::uint64_t run, int chunks) {
+    return (run << 8) | static_cast<std::uint64_t>(chunks);
 }
-constexpr std::uint32_t TicketRun(std::uint64_t t) {
-    return static_cast<std::uint32_t>(t >> 32);
+constexpr std::uint64_t TicketRun(std::uint64_t t) {
+    return t >> 8;
 }
 constexpr int TicketChunks(std::uint64_t t) {
-    return static_cast<int>((t >> 24) & 0xff);
-}
-constexpr std::uint32_t TicketNext(std::uint64_t t) {
-    return static_cast<std::uint32_t>(t & 0xffffff);
+    return static_cast<int>(t & 0xff);
 }
 
 std::unique_ptr<WorkerPool>& SharedSlot() {
@@ -73,7 +70,7 @@ WorkerPool::WorkerPool(int threads) {
 #if POURPAW_THREADS
     _size = std::clamp(threads, 1, kMaxThreads);
     _threads.reserve(static_cast<std::size_t>(_size - 1));
-    for (int i = 1; i < _size; ++i) _threads.emplace_back([this] { WorkerLoop(); });
+    for (int i = 1; i < _size; ++i) _threads.emplace_back([this, i] { WorkerLoop(i); });
 #if defined(__linux__)
     // The caller keeps the CPU it runs on now; the workers take the next ones of its set.
     cpu_set_t allowed;
@@ -156,17 +153,17 @@ void WorkerPool::Run(int chunks, Task task, void* context) {
         return;
     }
     chunks = std::min(chunks, kMaxThreads);
-    std::uint32_t run = TicketRun(_ticket.load(std::memory_order_relaxed)) + 1;
+    const std::uint64_t run = TicketRun(_ticket.load(std::memory_order_relaxed)) + 1;
     Job& job = _jobs[run & 1];
     job.task.store(task, std::memory_order_relaxed);
     job.context.store(context, std::memory_order_relaxed);
     _pending.store(chunks, std::memory_order_relaxed);
-    _ticket.store(Ticket(run, chunks, 0), std::memory_order_release);
-    _generation.store(run, std::memory_order_seq_cst);
+    _ticket.store(Ticket(run, chunks), std::memory_order_release);
+    _generation.store(static_cast<std::uint32_t>(run), std::memory_order_seq_cst);
 #if POURPAW_THREADS
     Wake();
 #endif
-    RunChunks();
+    RunChunks(0);
 #if POURPAW_THREADS
     SpinUntil([this] { return _pending.load(std::memory_order_acquire) == 0; });
 #else
@@ -174,19 +171,29 @@ void WorkerPool::Run(int chunks, Task task, void* context) {
 #endif
 }
 
-void WorkerPool::RunChunks() {
-    std::uint64_t t = _ticket.load(std::memory_order_acquire);
-    for (;;) {
-        if (TicketNext(t) >= static_cast<std::uint32_t>(TicketChunks(t))) return;
-        // Taking a chunk is a compare-and-swap on the whole ticket: it fails, and the ticket
-        // is read again, when another thread took it or a new run began.
-        if (!_ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire))
-            continue;
-        const Job& job = _jobs[TicketRun(t) & 1];
-        job.task.load(std::memory_order_relaxed)(job.context.load(std::memory_order_relaxed),
-                                                 static_cast<int>(TicketNext(t)));
-        _pending.fetch_sub(1, std::memory_order_acq_rel);
-        t = _ticket.load(std::memory_order_acquire);
+void WorkerPool::TryChunk(int chunk, std::uint64_t run, const Job& job) {
+    std::atomic<std::uint64_t>& claim = _claims[chunk].run;
+    std::uint64_t last = claim.load(std::memory_order_relaxed);
+    while (last < run)
+        if (claim.compare_exchange_weak(last, run, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+            job.task.load(std::memory_order_relaxed)(job.context.load(std::memory_order_relaxed), chunk);
+            _pending.fetch_sub(1, std::memory_order_acq_rel);
+            return;
+        }
+}
+
+void WorkerPool::RunChunks(int self) {
+    // A worker reads the run it joins and that run's task together: the task cannot change
+    // before every chunk of the run is done, and a chunk it claims keeps the run from ending.
+    const std::uint64_t t = _ticket.load(std::memory_order_acquire);
+    const std::uint64_t run = TicketRun(t);
+    const int chunks = TicketChunks(t);
+    const Job& job = _jobs[run & 1];
+    for (int c = BlockBegin(self, chunks), end = BlockBegin(self + 1, chunks); c < end; ++c) TryChunk(c, run, job);
+    // Then the others' blocks, each from its end, where its owner comes last.
+    for (int other = 1; other < _size; ++other) {
+        const int o = (self + other) % _size;
+        for (int c = BlockBegin(o + 1, chunks) - 1; c >= BlockBegin(o, chunks); --c) TryChunk(c, run, job);
     }
 }
 
@@ -199,7 +206,7 @@ void WorkerPool::Wake() {
     _wake.notify_all();
 }
 
-void WorkerPool::WorkerLoop() {
+void WorkerPool::WorkerLoop(int self) {
     // From run 0, not from whatever run is current when this thread gets going: a pool that
     // is destroyed before its threads start must still see the stop.
     std::uint32_t seen = 0;
@@ -214,7 +221,7 @@ void WorkerPool::WorkerLoop() {
         }
         seen = g;
         if (_stop.load(std::memory_order_acquire)) return;
-        RunChunks();
+        RunChunks(self);
     }
 }
 

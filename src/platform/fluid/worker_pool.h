@@ -6,13 +6,17 @@
 // worker is kept on one CPU of that set and the calling thread, during a step, on another
 // (CallerOnItsCpu): fork-joins of a few microseconds need every thread on a core of its own.
 //
-// A run hands out chunks 0 … chunks − 1 through one atomic ticket that also names the run,
-// so a worker that wakes late can never take a chunk of another run; nothing is allocated
-// and no lock is taken per run, and a run never waits for a worker that has no chunk. Only
-// waking a worker that went to sleep takes the sleep lock. Between runs the workers spin for a short while (a
-// solver step is a few dozen runs in a row), then sleep on an atomic wait. Which thread runs which chunk
-// changes from run to run: callers make each chunk's output depend on its index only, so results are the same
-// for any pool size.
+// Thread t of the pool (the caller is 0) first runs its own block of a run's chunks (about
+// chunks / size of them, in order; see BlockBegin), so that the passes of a step, chunked alike, find their
+// points in the cache of the core that handled them last; then it takes the chunks the others
+// have not begun. Taking a chunk is a compare-and-swap of the chunk's claim from an earlier run
+// number to this one, so each chunk runs once, and a worker that wakes late, seeing a run that
+// already ended, finds every chunk claimed. Nothing is allocated and no lock is taken per run,
+// and a run never waits for a worker that has no chunk. Only waking a worker that went to sleep
+// takes the sleep lock. Between runs the workers spin for a short while (a solver step is a few
+// dozen runs in a row), then sleep on an atomic wait. Which thread runs which chunk can change
+// from run to run: callers make each chunk's output depend on its index only, so results are the
+// same for any pool size.
 #pragma once
 
 #include <algorithm>
@@ -84,8 +88,7 @@ class WorkerPool {
     }
 
   private:
-    void RunChunks();
-    void WorkerLoop();
+    void WorkerLoop(int self);
 
     // A run's task, one per parity of the run number: a worker reads the one of the run it
     // took a chunk of, which cannot end (nor be overwritten) before that chunk is done.
@@ -93,10 +96,23 @@ class WorkerPool {
         std::atomic<Task> task{nullptr};
         std::atomic<void*> context{nullptr};
     };
+    // The first chunk of thread t's block (with fewer chunks than threads, thread t < chunks
+    // has chunk t).
+    [[nodiscard]] int BlockBegin(int t, int chunks) const { return (t * chunks + _size - 1) / _size; }
+    // Runs chunks of the current run as thread `self`: its own block, then the others'.
+    void RunChunks(int self);
+    // Runs the chunk if no thread has claimed it in this run yet.
+    void TryChunk(int chunk, std::uint64_t run, const Job& job);
+
     int _size = 1;
     Job _jobs[2];
-    // The run number (high 32 bits), its chunk count (next 8) and the next chunk (low 24).
+    // The run number (high 56 bits) and its chunk count (low 8).
     std::atomic<std::uint64_t> _ticket{0};
+    // Per chunk, the last run that claimed it (a line each: the threads claim at once).
+    struct alignas(64) Claim {
+        std::atomic<std::uint64_t> run{0};
+    };
+    Claim _claims[kMaxThreads];
     std::atomic<int> _pending{0};               // chunks of the current run not finished yet
     std::atomic<std::uint32_t> _generation{0};  // the run number, for workers to wait for
     std::atomic<bool> _stop{false};
