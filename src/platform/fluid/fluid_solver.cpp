@@ -280,8 +280,6 @@ void FluidSolver::Gather() {
 void FluidSolver::Reorder() {
     // Layered cell order of the predicted positions: locality for the passes, and the order
     // the chunked pair sums need. Far-flung bodies keep their order and sum in one chunk.
-    const std::size_t n = static_cast<std::size_t>(_n);
-    _sumChunks = 1;
     _pairsForward = _grid.LayeredOrder(_px.data(), _py.data(), _pz.data(), _n, _h, _perm, _layer);
     if (!_pairsForward) return;
     const std::uint32_t* perm = _perm.data();
@@ -297,19 +295,16 @@ void FluidSolver::Reorder() {
         }
         for (std::size_t k = begin; k < end; ++k) _permU32[k] = _order[perm[k]], _permU16[k] = _g[perm[k]];
     });
-    for (int a = 0; a < 13; ++a) {
-        // Only the active prefix was permuted; the rest is unused this step.
-        arrays[a]->swap(_permF[a]);
-    }
-    std::copy_n(_permU32.begin(), n, _order.begin());
-    std::copy_n(_permU16.begin(), n, _g.begin());
+    // Only the active prefix was permuted; the rest is unused this step.
+    for (int a = 0; a < 13; ++a) arrays[a]->swap(_permF[a]);
+    _order.swap(_permU32);
+    _g.swap(_permU16);
 }
 
 void FluidSolver::ChunkLayers() {
-    // The pair sums' chunks: whole layers of cells, one chunk per thread, each chunk also
-    // running the rows of the last layer before it (their terms into its first layer). The
-    // chunks are cut where they cost the same: the largest chunk cost, rows' pairs counted,
-    // as small as a greedy cut can make it. (The sums do not depend on where the cuts are.)
+    // The pair sums' chunks: whole layers of cells, one chunk per thread, cut where they cost
+    // the same (pairs counted): the largest chunk as small as a greedy cut can make it. (The
+    // sums do not depend on where the cuts are.)
     _sumChunks = 1;
     const int wanted = !_pairsForward || _pointChunks <= 1 ? 1 : _pool->size();
     if (wanted <= 1) return;
@@ -327,7 +322,7 @@ void FluidSolver::ChunkLayers() {
         int chunks = 0;
         std::size_t l = 0;
         while (l < layers) {
-            std::uint64_t cost = l > 0 ? pairs(l - 1) : 0;
+            std::uint64_t cost = 0;
             std::size_t first = l;
             do cost += pairs(l++);
             while (l < layers && cost + pairs(l) <= most);
@@ -341,7 +336,7 @@ void FluidSolver::ChunkLayers() {
         return chunks;
     };
     std::uint64_t lo = 0, hi = 0;
-    for (std::size_t l = 0; l < layers; ++l) hi += 2 * pairs(l);
+    for (std::size_t l = 0; l < layers; ++l) hi += pairs(l);
     while (lo + 1 < hi) {
         std::uint64_t mid = lo + (hi - lo) / 2;
         (cut(mid, false) <= wanted ? hi : lo) = mid;
@@ -508,19 +503,30 @@ void FluidSolver::NearColliders(Vector3 lo, Vector3 hi, bool solidOnly) {
     }
 }
 
+void FluidSolver::BodyBox(float reach, bool swept, Vector3* lo, Vector3* hi) {
+    // Per chunk, then over the chunks: a minimum and a maximum are the same in any order.
+    Vector3 los[WorkerPool::kMaxThreads], his[WorkerPool::kMaxThreads];
+    ForPoints([&](int chunk, std::size_t begin, std::size_t end) {
+        Vector3 l{kInfinity, kInfinity, kInfinity}, h{-kInfinity, -kInfinity, -kInfinity};
+        for (std::size_t k = begin; k < end; ++k) {
+            if (swept && _w[k] == 0) continue;
+            const Vector3 a{_x[k], _y[k], _z[k]};
+            const Vector3 b = swept ? Vector3{_px[k], _py[k], _pz[k]} : a;
+            for (int i = 0; i < 3; ++i)
+                l[i] = std::min(l[i], std::min(a[i], b[i]) - reach), h[i] = std::max(h[i], std::max(a[i], b[i]) + reach);
+        }
+        los[chunk] = l, his[chunk] = h;
+    });
+    *lo = los[0], *hi = his[0];
+    for (int c = 1; c < _pointChunks; ++c)
+        for (int i = 0; i < 3; ++i) (*lo)[i] = std::min((*lo)[i], los[c][i]), (*hi)[i] = std::max((*hi)[i], his[c][i]);
+}
+
 void FluidSolver::FindCandidates(float reach) {
     const std::size_t n = static_cast<std::size_t>(_n);
     // The union of the particles' boxes below, so a collider outside it meets none of them.
-    Vector3 lo{kInfinity, kInfinity, kInfinity}, hi{-kInfinity, -kInfinity, -kInfinity};
-    for (std::size_t k = 0; k < n; ++k) {
-        if (_w[k] == 0) continue;
-        lo.x = std::min(lo.x, std::min(_x[k], _px[k]) - reach),
-        hi.x = std::max(hi.x, std::max(_x[k], _px[k]) + reach);
-        lo.y = std::min(lo.y, std::min(_y[k], _py[k]) - reach),
-        hi.y = std::max(hi.y, std::max(_y[k], _py[k]) + reach);
-        lo.z = std::min(lo.z, std::min(_z[k], _pz[k]) - reach),
-        hi.z = std::max(hi.z, std::max(_z[k], _pz[k]) + reach);
-    }
+    Vector3 lo, hi;
+    BodyBox(reach, true, &lo, &hi);
     NearColliders(lo, hi, true);
     for (std::uint32_t c : _near) {
         ColliderState& s = _colliders[c];
@@ -838,17 +844,21 @@ void FluidSolver::SumOverPairs(Rows&& rows, Finish&& finish) {
         rows(OwnRows{}, 0, n, static_cast<std::uint32_t>(n));
         return;
     }
-    // Chunk c first adds the last layer of chunk c − 1 into its own first layer (the terms
-    // from earlier rows come first), then runs its own rows; it writes to its own points only.
-    auto chunk = [&](int c) {
-        if (c > 0) rows(OutgoingRows{}, _sumLastLayer[c - 1], _sumBounds[c], _sumBounds[c]);
+    // First, all at once, the terms of each chunk's last layer into the next chunk's first
+    // (they come first in those points' sums, and each chunk writes into the next one's points
+    // only); then each chunk runs its own rows, writing to its own points only.
+    auto outgoing = [&](int c) {
+        rows(OutgoingRows{}, _sumLastLayer[c], _sumBounds[c + 1], _sumBounds[c + 1]);
+    };
+    _pool->Run(_sumChunks - 1, outgoing);
+    auto own = [&](int c) {
         const std::uint32_t end = _sumBounds[c + 1];
         // The last chunk's rows have no partner past it.
         const std::size_t last = c + 1 == _sumChunks ? end : _sumLastLayer[c];
         rows(OwnRows{}, _sumBounds[c], last, end);
         rows(OwnLastLayerRows{}, last, end, end);
     };
-    _pool->Run(_sumChunks, chunk);
+    _pool->Run(_sumChunks, own);
 }
 
 void FluidSolver::SolveDensity() {
@@ -1261,12 +1271,8 @@ void FluidSolver::BuildContacts(Vector3 origin, float scale) {
     const float margin = contactMargin * particleSpacing;
     const float reach = radius + margin;
     for (ColliderState& c : _colliders) c.lo = c.nowLo, c.hi = c.nowHi;
-    Vector3 lo{kInfinity, kInfinity, kInfinity}, hi{-kInfinity, -kInfinity, -kInfinity};
-    for (std::size_t k = 0; k < static_cast<std::size_t>(_n); ++k) {
-        lo.x = std::min(lo.x, _x[k] - reach), hi.x = std::max(hi.x, _x[k] + reach);
-        lo.y = std::min(lo.y, _y[k] - reach), hi.y = std::max(hi.y, _y[k] + reach);
-        lo.z = std::min(lo.z, _z[k] - reach), hi.z = std::max(hi.z, _z[k] + reach);
-    }
+    Vector3 lo, hi;
+    BodyBox(reach, false, &lo, &hi);
     NearColliders(lo, hi, false);
     // In particle order: per chunk of solver indices, joined in order.
     const std::size_t total = _slotOf.size();
