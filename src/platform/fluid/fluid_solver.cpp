@@ -1214,11 +1214,18 @@ void FluidSolver::ApplyShapeMatching() {
     _groupCentroid.assign(groups, Vector3::zero());
     _groupRestCentroid.assign(groups, Vector3::zero());
     _groupCount.assign(groups, 0.0f);
-    for (std::size_t k = 0; k < n; ++k) {
-        std::size_t g = _g[k];
-        _groupCentroid[g] += Vector3{_px[k], _py[k], _pz[k]};
-        _groupRestCentroid[g] += Vector3{_rx[k], _ry[k], _rz[k]};
-        _groupCount[g] += 1;
+    // These sums run in point order (their bits depend on it), so on one thread; a run of points
+    // of one group (one body is one run) sums in registers.
+    for (std::size_t k = 0; k < n;) {
+        const std::size_t g = _g[k];
+        Vector3 c = _groupCentroid[g], r = _groupRestCentroid[g];
+        float count = _groupCount[g];
+        for (; k < n && _g[k] == g; ++k) {
+            c += Vector3{_px[k], _py[k], _pz[k]};
+            r += Vector3{_rx[k], _ry[k], _rz[k]};
+            count += 1;
+        }
+        _groupCentroid[g] = c, _groupRestCentroid[g] = r, _groupCount[g] = count;
     }
     // A per group: Σ (p − c) ⊗ (q − q̄), kept as three columns.
     _groupColumns.assign(3 * groups, Vector3::zero());
@@ -1228,13 +1235,18 @@ void FluidSolver::ApplyShapeMatching() {
             _groupCentroid[g] = _groupCentroid[g] / _groupCount[g];
             _groupRestCentroid[g] = _groupRestCentroid[g] / _groupCount[g];
         }
-    for (std::size_t k = 0; k < n; ++k) {
-        std::size_t g = _g[k];
-        Vector3 p = Vector3{_px[k], _py[k], _pz[k]} - _groupCentroid[g];
-        Vector3 q = Vector3{_rx[k], _ry[k], _rz[k]} - _groupRestCentroid[g];
-        columns[3 * g + 0] += p * q.x;
-        columns[3 * g + 1] += p * q.y;
-        columns[3 * g + 2] += p * q.z;
+    for (std::size_t k = 0; k < n;) {
+        const std::size_t g = _g[k];
+        const Vector3 c = _groupCentroid[g], r = _groupRestCentroid[g];
+        Vector3 a0 = columns[3 * g], a1 = columns[3 * g + 1], a2 = columns[3 * g + 2];
+        for (; k < n && _g[k] == g; ++k) {
+            Vector3 p = Vector3{_px[k], _py[k], _pz[k]} - c;
+            Vector3 q = Vector3{_rx[k], _ry[k], _rz[k]} - r;
+            a0 += p * q.x;
+            a1 += p * q.y;
+            a2 += p * q.z;
+        }
+        columns[3 * g] = a0, columns[3 * g + 1] = a1, columns[3 * g + 2] = a2;
     }
     for (std::size_t g = 0; g < groups; ++g)
         if (_groupCount[g] > 0) _groups[g].rotation = ExtractRotation(columns + 3 * g, _groups[g].rotation);
