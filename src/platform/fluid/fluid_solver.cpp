@@ -303,8 +303,8 @@ void FluidSolver::Reorder() {
 
 void FluidSolver::ChunkLayers() {
     // The pair sums' chunks: whole layers of cells, one chunk per thread, cut where they cost
-    // the same (pairs counted): the largest chunk as small as a greedy cut can make it. (The
-    // sums do not depend on where the cuts are.)
+    // the same (pairs counted, the layer before a chunk's first included): the largest chunk as
+    // small as a greedy cut can make it. (The sums do not depend on where the cuts are.)
     _sumChunks = 1;
     const int wanted = !_pairsForward || _pointChunks <= 1 ? 1 : _pool->size();
     if (wanted <= 1) return;
@@ -322,7 +322,8 @@ void FluidSolver::ChunkLayers() {
         int chunks = 0;
         std::size_t l = 0;
         while (l < layers) {
-            std::uint64_t cost = 0;
+            // A chunk also reads the rows of the layer before it again.
+            std::uint64_t cost = l > 0 ? pairs(l - 1) : 0;
             std::size_t first = l;
             do cost += pairs(l++);
             while (l < layers && cost + pairs(l) <= most);
@@ -336,7 +337,7 @@ void FluidSolver::ChunkLayers() {
         return chunks;
     };
     std::uint64_t lo = 0, hi = 0;
-    for (std::size_t l = 0; l < layers; ++l) hi += pairs(l);
+    for (std::size_t l = 0; l < layers; ++l) hi += 2 * pairs(l);
     while (lo + 1 < hi) {
         std::uint64_t mid = lo + (hi - lo) / 2;
         (cut(mid, false) <= wanted ? hi : lo) = mid;
@@ -844,21 +845,19 @@ void FluidSolver::SumOverPairs(Rows&& rows, Finish&& finish) {
         rows(OwnRows{}, 0, n, static_cast<std::uint32_t>(n));
         return;
     }
-    // First, all at once, the terms of each chunk's last layer into the next chunk's first
-    // (they come first in those points' sums, and each chunk writes into the next one's points
-    // only); then each chunk runs its own rows, writing to its own points only.
-    auto outgoing = [&](int c) {
-        rows(OutgoingRows{}, _sumLastLayer[c], _sumBounds[c + 1], _sumBounds[c + 1]);
-    };
-    _pool->Run(_sumChunks - 1, outgoing);
-    auto own = [&](int c) {
+    // Chunk c first adds the last layer of chunk c − 1 into its own first layer (the terms
+    // from earlier rows come first), then runs its own rows; it writes to its own points only.
+    // (Those terms in a run of their own first, each chunk into the next, left a thread idle in
+    // it and cost more than reading a layer's pairs twice.)
+    auto chunk = [&](int c) {
+        if (c > 0) rows(OutgoingRows{}, _sumLastLayer[c - 1], _sumBounds[c], _sumBounds[c]);
         const std::uint32_t end = _sumBounds[c + 1];
         // The last chunk's rows have no partner past it.
         const std::size_t last = c + 1 == _sumChunks ? end : _sumLastLayer[c];
         rows(OwnRows{}, _sumBounds[c], last, end);
         rows(OwnLastLayerRows{}, last, end, end);
     };
-    _pool->Run(_sumChunks, own);
+    _pool->Run(_sumChunks, chunk);
 }
 
 void FluidSolver::SolveDensity() {

@@ -232,8 +232,8 @@ class FluidSolver : public Component, public FixedStepSystem {
     std::vector<float> _sums8;        // per point, eight floats: the density pass's sums
     // Each substep the particles are put in layered cell order (see NeighbourGrid::LayeredOrder):
     // every pair then goes from a row to a later point in the same layer of cells or the next.
-    // The per-point pair sums run over chunks of whole layers in two runs: first the terms of
-    // each chunk's last layer into the next chunk, then each chunk's own rows, so each sum
+    // The per-point pair sums run over chunks of whole layers, all at once: each chunk first
+    // adds the last layer before it into its own points, then runs its own rows, so each sum
     // takes the same terms in the same order as one pass over all rows, for any chunking.
     std::vector<std::uint32_t> _perm, _layer, _permU32;
     std::vector<std::uint16_t> _permU16;
