@@ -5,6 +5,7 @@
 // the second argument is the size of the solver's worker pool.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -158,29 +159,65 @@ void BM_FluidStepAmongFarColliders(benchmark::State& state) {
 }
 BENCHMARK(BM_FluidStepAmongFarColliders)->Unit(benchmark::kMillisecond);
 
-void BM_NeighbourSearch(benchmark::State& state) {
-    // A lattice blob at the default spacing, jittered a little, kernel radius 1.8 × spacing.
-    const float d = 0.095f, h = 1.8f * d;
-    int side = static_cast<int>(std::cbrt(static_cast<double>(state.range(0))));
+// A lattice blob at the default spacing, jittered a little; the kernel radius is 1.8 × spacing.
+struct SearchBlob {
+    static constexpr float kSpacing = 0.095f, kRadius = 1.8f * kSpacing;
     std::vector<float> x, y, z;
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> jitter(-0.1f * d, 0.1f * d);
-    for (int k = 0; k < side; ++k)
-        for (int j = 0; j < side; ++j)
-            for (int i = 0; i < side; ++i) {
-                x.push_back(d * static_cast<float>(i) + jitter(rng));
-                y.push_back(d * static_cast<float>(j) + jitter(rng));
-                z.push_back(d * static_cast<float>(k) + jitter(rng));
-            }
+    explicit SearchBlob(long points) {
+        int side = static_cast<int>(std::cbrt(static_cast<double>(points)));
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> jitter(-0.1f * kSpacing, 0.1f * kSpacing);
+        for (int k = 0; k < side; ++k)
+            for (int j = 0; j < side; ++j)
+                for (int i = 0; i < side; ++i) {
+                    x.push_back(kSpacing * static_cast<float>(i) + jitter(rng));
+                    y.push_back(kSpacing * static_cast<float>(j) + jitter(rng));
+                    z.push_back(kSpacing * static_cast<float>(k) + jitter(rng));
+                }
+    }
+    [[nodiscard]] int count() const { return static_cast<int>(x.size()); }
+};
+
+void ReportSearch(benchmark::State& state, const NeighbourGrid& grid) {
+    state.counters["points"] = grid.count();
+    state.counters["pairs_per_point"] = static_cast<double>(grid.pairCount()) / grid.count();
+}
+
+// The hashed search, for points in any order.
+void BM_NeighbourSearch(benchmark::State& state) {
+    SearchBlob b(state.range(0));
     NeighbourGrid grid;
-    int n = static_cast<int>(x.size());
     for (auto _ : state) {
-        grid.Build(x.data(), y.data(), z.data(), n, h);
+        grid.Build(b.x.data(), b.y.data(), b.z.data(), b.count(), SearchBlob::kRadius);
         benchmark::DoNotOptimize(grid.pairCount());
     }
-    state.counters["points"] = n;
-    state.counters["pairs_per_point"] = static_cast<double>(grid.pairCount()) / n;
+    ReportSearch(state, grid);
 }
 BENCHMARK(BM_NeighbourSearch)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+
+// What the solver runs each substep: the layered order of points that come in the last
+// substep's order (here the same one), then the search from the dense cell table for the
+// points in that order; the second argument is the pool's size.
+void BM_LayeredNeighbourSearch(benchmark::State& state) {
+    SearchBlob b(state.range(0));
+    const int n = b.count();
+    std::vector<std::uint32_t> order, layer;
+    NeighbourGrid grid;
+    WorkerPool pool(static_cast<int>(state.range(1)));
+    grid.LayeredOrder(b.x.data(), b.y.data(), b.z.data(), n, SearchBlob::kRadius, order, layer);
+    std::vector<float> x(n), y(n), z(n);
+    for (int k = 0; k < n; ++k) x[k] = b.x[order[k]], y[k] = b.y[order[k]], z[k] = b.z[order[k]];
+    for (auto _ : state) {
+        grid.LayeredOrder(x.data(), y.data(), z.data(), n, SearchBlob::kRadius, order, layer);
+        grid.BuildLayered(x.data(), y.data(), z.data(), n, SearchBlob::kRadius, &pool);
+        benchmark::DoNotOptimize(grid.pairCount());
+    }
+    ReportSearch(state, grid);
+}
+BENCHMARK(BM_LayeredNeighbourSearch)
+    ->ArgsProduct({{1000, 4000, 16000}, {1, 4}})
+    ->ArgNames({"points", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -85,6 +86,89 @@ inline std::size_t ScanRun(const float* sx, const float* sy, const float* sz, co
 #endif
     return used;
 }
+
+struct SlotRun {
+    std::uint32_t begin, end;
+};
+
+#if defined(__SSE2__)
+// The same compaction as four lane numbers to add to a vector of slots.
+struct LaneVector {
+    alignas(16) std::uint32_t lane[4];
+    std::uint32_t count;
+};
+constexpr auto kLaneVectors = [] {
+    std::array<LaneVector, 16> table{};
+    for (unsigned m = 0; m < 16; ++m) {
+        for (int l = 0; l < 4; ++l) table[m].lane[l] = kCompaction[m].lane[l];
+        table[m].count = kCompaction[m].count;
+    }
+    return table;
+}();
+#endif
+
+// The candidates of the points of one cell in the dense search: the slots of its runs one
+// after another (the own cell whole, so each point starts at its own place), with their
+// positions. Each run starts on a multiple of four, after places that are never close, so a
+// group of four holds slots of one run, which are contiguous: slot = place + shift[group].
+struct CellCandidates {
+    static constexpr std::uint32_t kCapacity = 512;
+    alignas(16) float x[kCapacity + kPad], y[kCapacity + kPad], z[kCapacity + kPad];
+    std::uint32_t shift[kCapacity / 4 + 1];
+    std::uint32_t count = 0;
+
+    // The runs: runs[0] from the cell's first slot ownBegin, then runs[1 … 4]; false when
+    // their `total` slots do not fit.
+    bool Fill(const float* sx, const float* sy, const float* sz, std::uint32_t ownBegin, const SlotRun* runs,
+              std::uint32_t total) {
+        if (total + 5 * 3 > kCapacity) return false;
+        constexpr float kFar = std::numeric_limits<float>::infinity();
+        std::uint32_t k = 0;
+        for (int r = 0; r < 5; ++r) {
+            const std::uint32_t from = r == 0 ? ownBegin : runs[r].begin, len = runs[r].end - from;
+            if (len == 0) continue;
+            for (; k % 4 != 0; ++k) x[k] = y[k] = z[k] = kFar;
+            std::copy_n(sx + from, len, x + k);
+            std::copy_n(sy + from, len, y + k);
+            std::copy_n(sz + from, len, z + k);
+            for (std::uint32_t g = k / 4; g * 4 < k + len; ++g) shift[g] = from - k;  // modulo 2^32
+            k += len;
+        }
+        count = k;
+        for (std::uint32_t s = k; s < k + kPad; ++s) x[s] = y[s] = z[s] = kFar;
+        return true;
+    }
+
+    // Appends the slots of candidates [from, count) closer than √r2 to (xi, yi, zi) to dst from
+    // `used` on, in order, and returns the new count (dst has room for kPad more than it keeps).
+    std::size_t Scan(std::uint32_t from, float xi, float yi, float zi, float r2, std::uint32_t* dst,
+                     std::size_t used) const {
+#if defined(__SSE2__)
+        // Four at a time from the group `from` is in; its lanes before `from` are masked off.
+        const __m128 vx = _mm_set1_ps(xi), vy = _mm_set1_ps(yi), vz = _mm_set1_ps(zi), vr2 = _mm_set1_ps(r2);
+        unsigned lanes = (0xfu << (from & 3u)) & 0xfu;
+        for (std::uint32_t s = from & ~3u; s < count; s += 4) {
+            __m128 dx = _mm_sub_ps(vx, _mm_load_ps(x + s));
+            __m128 dy = _mm_sub_ps(vy, _mm_load_ps(y + s));
+            __m128 dz = _mm_sub_ps(vz, _mm_load_ps(z + s));
+            __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+            const LaneVector& c = kLaneVectors[static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(d2, vr2))) & lanes];
+            lanes = 0xfu;
+            __m128i slots = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(s + shift[s / 4])),
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(c.lane)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + used), slots);
+            used += c.count;
+        }
+#else
+        for (std::uint32_t s = from; s < count; ++s) {
+            float ddx = xi - x[s], ddy = yi - y[s], ddz = zi - z[s];
+            dst[used] = s + shift[s / 4];
+            used += ddx * ddx + ddy * ddy + ddz * ddz < r2 ? 1 : 0;
+        }
+#endif
+        return used;
+    }
+};
 
 inline std::int32_t CellCoord(float v, float inv) {
     // Clamp so far-away or broken coordinates cannot overflow the integer conversion.
@@ -267,11 +351,15 @@ std::size_t NeighbourGrid::BuildDenseRows(std::size_t begin, std::size_t end, fl
     std::size_t used = 0;
     // The runs of slots a point scans, in the order Build scans the cells: its own cell after
     // it and the next cell in x; then x − 1 … x + 1 in the row above in y; then the three rows
-    // y − 1 … y + 1 in the next layer.
-    struct Run {
-        std::uint32_t begin, end;
-    };
-    Run runs[5];
+    // y − 1 … y + 1 in the next layer. The points of a cell share all but the first run's
+    // start, so the runs are copied once per cell into one list that each point scans from its
+    // own place on: one loop per point, the same length for the points of a cell, rather than
+    // five short ones that end at places the branch predictor cannot know. A cell with more
+    // candidates than the list holds is scanned run by run.
+    SlotRun runs[5];
+    CellCandidates list;
+    bool listed = false;
+    std::uint32_t ownBegin = 0;
     std::uint32_t lastCell = ~0u;
     const std::uint32_t* cellEnd = _denseEnd.data();
     const std::uint32_t row = _denseRow, layer = _denseLayer;
@@ -283,16 +371,29 @@ std::size_t NeighbourGrid::BuildDenseRows(std::size_t begin, std::size_t end, fl
         if (cell != lastCell) {
             // Cell c starts at cellEnd[c − 1]; the table's margins keep every index in range.
             const std::uint32_t centre[4] = {cell + row, cell + layer - row, cell + layer, cell + layer + row};
+            ownBegin = cellEnd[cell - 1];
             runs[0].end = cellEnd[cell + 1];
-            for (int r = 0; r < 4; ++r) runs[r + 1] = {cellEnd[centre[r] - 2], cellEnd[centre[r] + 1]};
+            std::uint32_t total = runs[0].end - ownBegin;
+            for (int r = 0; r < 4; ++r) {
+                runs[r + 1] = {cellEnd[centre[r] - 2], cellEnd[centre[r] + 1]};
+                total += runs[r + 1].end - runs[r + 1].begin;
+            }
+            listed = list.Fill(sx, sy, sz, ownBegin, runs, total);
             lastCell = cell;
         }
-        runs[0].begin = static_cast<std::uint32_t>(i) + 1;
         const float xi = sx[i], yi = sy[i], zi = sz[i];
-        for (const Run& rg : runs) {
-            if (used + (rg.end - rg.begin) + kPad > out.size())
-                out.resize(2 * out.size() + (rg.end - rg.begin) + kPad);
-            used = ScanRun<false>(sx, sy, sz, nullptr, 0, nullptr, rg.begin, rg.end, xi, yi, zi, r2, out.data(), used);
+        if (listed) {
+            const std::uint32_t from = static_cast<std::uint32_t>(i) + 1 - ownBegin;
+            if (used + (list.count - from) + kPad > out.size()) out.resize(2 * out.size() + list.count + kPad);
+            used = list.Scan(from, xi, yi, zi, r2, out.data(), used);
+        } else {
+            runs[0].begin = static_cast<std::uint32_t>(i) + 1;
+            for (const SlotRun& rg : runs) {
+                if (used + (rg.end - rg.begin) + kPad > out.size())
+                    out.resize(2 * out.size() + (rg.end - rg.begin) + kPad);
+                used = ScanRun<false>(sx, sy, sz, nullptr, 0, nullptr, rg.begin, rg.end, xi, yi, zi, r2, out.data(),
+                                      used);
+            }
         }
         _offsets[i + 1] = static_cast<std::uint32_t>(used);
     }

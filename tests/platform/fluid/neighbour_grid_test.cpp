@@ -89,14 +89,16 @@ TEST(NeighbourGrid, InLayeredOrderEveryPairGoesForwardIntoItsOwnOrTheNextLayer) 
 }
 
 TEST(NeighbourGrid, TheLayeredSearchListsTheSamePairsInTheSameOrderAsTheHashedOne) {
-    // A compact body (the dense cell table), a flat one across many cells (the table too big:
-    // the hashed search), a tiny one, and the compact one on a pool.
+    // A compact body (the dense cell table), a crowded one (cells with more candidates than
+    // the dense search lists at once), a flat one across many cells (the table too big: the
+    // hashed search), a tiny one, and the compact one on a pool.
     struct Case {
         const char* name;
         int n;
         float ex, ey, ez, radius;
         int threads;
     } const cases[] = {{"compact", 3000, 0.6f, 0.5f, 0.7f, 0.1f, 1},
+                       {"crowded", 1500, 0.12f, 0.12f, 0.12f, 0.1f, 1},
                        {"flat", 2000, 4.0f, 0.02f, 4.0f, 0.1f, 1},
                        {"few", 3, 0.05f, 0.05f, 0.05f, 0.1f, 1},
                        {"compact on a pool", 5000, 0.8f, 0.8f, 0.8f, 0.1f, 3}};
