@@ -215,7 +215,7 @@ void BM_LayeredNeighbourSearch(benchmark::State& state) {
     ReportSearch(state, grid);
 }
 BENCHMARK(BM_LayeredNeighbourSearch)
-    ->ArgsProduct({{1000, 4000, 16000}, {1, 4}})
+    ->ArgsProduct({{1000, 4000, 16000}, {1, 2, 4}})
     ->ArgNames({"points", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);

@@ -280,7 +280,7 @@ void FluidSolver::Gather() {
 void FluidSolver::Reorder() {
     // Layered cell order of the predicted positions: locality for the passes, and the order
     // the chunked pair sums need. Far-flung bodies keep their order and sum in one chunk.
-    _pairsForward = _grid.LayeredOrder(_px.data(), _py.data(), _pz.data(), _n, _h, _perm, _layer);
+    _pairsForward = _grid.LayeredOrder(_px.data(), _py.data(), _pz.data(), _n, _h, _perm, _layer, _pool);
     if (!_pairsForward) return;
     const std::uint32_t* perm = _perm.data();
     std::vector<float>* arrays[13] = {&_x,  &_y,  &_z, &_px, &_py, &_pz, &_vx,

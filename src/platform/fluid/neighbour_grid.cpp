@@ -207,22 +207,43 @@ void NeighbourGrid::Bin(const float* x, const float* y, const float* z, int n, f
 }
 
 bool NeighbourGrid::LayeredOrder(const float* x, const float* y, const float* z, int n, float radius,
-                                 std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& layer) {
+                                 std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& layer,
+                                 WorkerPool* pool) {
     const std::size_t un = static_cast<std::size_t>(n);
     _cx.resize(un);
     _cy.resize(un);
     _cz.resize(un);
+    int chunks = pool ? ChunkCount(*pool, un, 1024, 1) : 1;
     float inv = 1.0f / radius;  // the same cells as Bin
+    // Each chunk's cells and their bounds, then the bounds of all.
+    std::int32_t chunkLo[WorkerPool::kMaxThreads][3], chunkHi[WorkerPool::kMaxThreads][3];
+    auto cellsOf = [&](int chunk, std::size_t begin, std::size_t end) {
+        std::int32_t* lo = chunkLo[chunk];
+        std::int32_t* hi = chunkHi[chunk];
+        for (std::size_t i = begin; i < end; ++i) {
+            std::int32_t c[3] = {CellCoord(x[i], inv), CellCoord(y[i], inv), CellCoord(z[i], inv)};
+            _cx[i] = c[0], _cy[i] = c[1], _cz[i] = c[2];
+            for (int a = 0; a < 3; ++a)
+                if (i == begin)
+                    lo[a] = hi[a] = c[a];
+                else
+                    lo[a] = std::min(lo[a], c[a]), hi[a] = std::max(hi[a], c[a]);
+        }
+    };
+    auto inChunks = [&](auto& fn) {
+        if (chunks > 1)
+            ParallelRanges(*pool, un, chunks, fn);
+        else
+            fn(0, std::size_t{0}, un);
+    };
+    inChunks(cellsOf);
     std::int32_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < un; ++i) {
-        std::int32_t c[3] = {CellCoord(x[i], inv), CellCoord(y[i], inv), CellCoord(z[i], inv)};
-        _cx[i] = c[0], _cy[i] = c[1], _cz[i] = c[2];
+    for (int c = 0; c < (un > 0 ? chunks : 0); ++c)
         for (int a = 0; a < 3; ++a)
-            if (i == 0)
-                lo[a] = hi[a] = c[a];
+            if (c == 0)
+                lo[a] = chunkLo[c][a], hi[a] = chunkHi[c][a];
             else
-                lo[a] = std::min(lo[a], c[a]), hi[a] = std::max(hi[a], c[a]);
-    }
+                lo[a] = std::min(lo[a], chunkLo[c][a]), hi[a] = std::max(hi[a], chunkHi[c][a]);
     _dense = false;
     for (int a = 0; a < 3; ++a)
         if (static_cast<std::int64_t>(hi[a]) - lo[a] >= kMaxLayeredCells) return false;
@@ -231,32 +252,57 @@ bool NeighbourGrid::LayeredOrder(const float* x, const float* y, const float* z,
     const std::size_t nx = static_cast<std::size_t>(hi[0] - lo[0]) + 3, ny = static_cast<std::size_t>(hi[1] - lo[1]) + 3,
                       nz = static_cast<std::size_t>(hi[2] - lo[2]) + 2;
     if (nx * ny * nz <= std::max<std::size_t>(4096, kDenseCellsPerPoint * un)) {
-        // One stable counting sort by dense cell number (which runs in (z, y, x) order), whose
-        // cursors end up as the cells' ends.
+        // One stable counting sort by dense cell number (which runs in (z, y, x) order): each
+        // chunk counts its points per cell; a cell's slots go to the chunks in chunk order, so
+        // each chunk places its points in input order from its own cursors, and the order is
+        // the same for any number of chunks. Spread only while the chunks' counts cost less
+        // than the points.
         const std::size_t cells = nx * ny * nz;
+        if (chunks > 1 && static_cast<std::size_t>(chunks) * cells > 2 * un) chunks = 1;
         _dense = true;
         _denseN = n;
         _denseRadius = radius;
         _denseRow = static_cast<std::uint32_t>(nx);
         _denseLayer = static_cast<std::uint32_t>(nx * ny);
-        _denseEnd.assign(cells + 1, 0);
+        _denseEnd.resize(cells + 1);
         _cellOfPoint.resize(un);
         _slotCell.resize(un + kPad);
-        for (std::size_t i = 0; i < un; ++i) {
-            auto c = static_cast<std::uint32_t>(
-                (static_cast<std::size_t>(_cz[i] - lo[2]) * ny + static_cast<std::size_t>(_cy[i] - lo[1]) + 1) * nx +
-                static_cast<std::size_t>(_cx[i] - lo[0]) + 1);
-            _cellOfPoint[i] = c;
-            ++_denseEnd[c + 1];
+        _radixCount.assign(static_cast<std::size_t>(chunks) * cells, 0u);
+        auto count = [&](int chunk, std::size_t begin, std::size_t end) {
+            std::uint32_t* counts = _radixCount.data() + static_cast<std::size_t>(chunk) * cells;
+            for (std::size_t i = begin; i < end; ++i) {
+                auto c = static_cast<std::uint32_t>(
+                    (static_cast<std::size_t>(_cz[i] - lo[2]) * ny + static_cast<std::size_t>(_cy[i] - lo[1]) + 1) * nx +
+                    static_cast<std::size_t>(_cx[i] - lo[0]) + 1);
+                _cellOfPoint[i] = c;
+                ++counts[c];
+            }
+        };
+        // The counts become each chunk's first slot per cell; the cells' ends are kept.
+        std::uint32_t* cellEnd = _denseEnd.data();
+        std::uint32_t* cursor = _radixCount.data();
+        std::uint32_t placed = 0;
+        auto place = [&](int chunk, std::size_t begin, std::size_t end) {
+            std::uint32_t* next = cursor + static_cast<std::size_t>(chunk) * cells;
+            for (std::size_t i = begin; i < end; ++i) {
+                std::uint32_t c = _cellOfPoint[i], k = next[c]++;
+                order[k] = static_cast<std::uint32_t>(i);
+                _slotCell[k] = c;
+                layer[k] = static_cast<std::uint32_t>(_cz[i] - lo[2]);
+            }
+        };
+        inChunks(count);
+        for (std::size_t c = 0; c < cells; ++c) {
+            for (int ch = 0; ch < chunks; ++ch) {
+                std::uint32_t& k = cursor[static_cast<std::size_t>(ch) * cells + c];
+                std::uint32_t here = k;
+                k = placed;
+                placed += here;
+            }
+            cellEnd[c] = placed;
         }
-        std::uint32_t* end = _denseEnd.data();
-        for (std::size_t c = 0; c < cells; ++c) end[c + 1] += end[c];
-        for (std::size_t i = 0; i < un; ++i) {
-            std::uint32_t c = _cellOfPoint[i], k = end[c]++;
-            order[k] = static_cast<std::uint32_t>(i);
-            _slotCell[k] = c;
-            layer[k] = static_cast<std::uint32_t>(_cz[i] - lo[2]);
-        }
+        cellEnd[cells] = placed;
+        inChunks(place);
         return true;
     }
     // Stable counting sorts by x, then y, then z cell: (z, y, x) order, ties in input order.

@@ -25,10 +25,12 @@ class NeighbourGrid {
     // their given order (order[k] = the point at slot k), with each slot's layer (its z cell
     // counted from the lowest). For points in this order every pair Build finds goes from a
     // point to a later one, in the same layer or the next. False, and no order, when the
-    // points span more than kMaxLayeredCells cells on an axis.
+    // points span more than kMaxLayeredCells cells on an axis. With a pool a compact body is
+    // sorted in parallel; the order is the same for any pool size.
     static constexpr std::int32_t kMaxLayeredCells = 2048;
     bool LayeredOrder(const float* x, const float* y, const float* z, int n, float radius,
-                      std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& layer);
+                      std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& layer,
+                      WorkerPool* pool = nullptr);
     // Build for points put in the order the last LayeredOrder returned (same positions, same
     // radius): the same pairs in the same order, found without hashing when the body's cells
     // fit a dense table (a compact body: at most kDenseCellsPerPoint per point), as Build
@@ -73,7 +75,7 @@ class NeighbourGrid {
     std::vector<std::uint32_t> _offsets;
     std::vector<std::uint32_t> _pairs;
     std::vector<std::uint32_t> _chunkPairs[WorkerPool::kMaxThreads];  // per chunk, with a pool
-    std::vector<std::uint32_t> _radixCount, _radixTemp;               // LayeredOrder
+    std::vector<std::uint32_t> _radixCount, _radixTemp;               // LayeredOrder (counts per chunk and cell)
     // The dense cell table of the last LayeredOrder: cells (x, y, z) of the body's box with one
     // empty cell more on each side in x and y and above in z, numbered x fastest; _denseEnd[c]
     // is one past the last slot of cell c (cell c starts at _denseEnd[c − 1]).

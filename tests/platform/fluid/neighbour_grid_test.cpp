@@ -91,7 +91,8 @@ TEST(NeighbourGrid, InLayeredOrderEveryPairGoesForwardIntoItsOwnOrTheNextLayer) 
 TEST(NeighbourGrid, TheLayeredSearchListsTheSamePairsInTheSameOrderAsTheHashedOne) {
     // A compact body (the dense cell table), a crowded one (cells with more candidates than
     // the dense search lists at once), a flat one across many cells (the table too big: the
-    // hashed search), a tiny one, and the compact one on a pool.
+    // hashed search), a tiny one, and compact ones on pools: the order sorted in parallel is
+    // the one sorted alone.
     struct Case {
         const char* name;
         int n;
@@ -101,7 +102,9 @@ TEST(NeighbourGrid, TheLayeredSearchListsTheSamePairsInTheSameOrderAsTheHashedOn
                        {"crowded", 1500, 0.12f, 0.12f, 0.12f, 0.1f, 1},
                        {"flat", 2000, 4.0f, 0.02f, 4.0f, 0.1f, 1},
                        {"few", 3, 0.05f, 0.05f, 0.05f, 0.1f, 1},
-                       {"compact on a pool", 5000, 0.8f, 0.8f, 0.8f, 0.1f, 3}};
+                       {"compact on a pool", 5000, 0.8f, 0.8f, 0.8f, 0.1f, 3},
+                       {"packed on a pool", 8000, 0.5f, 0.5f, 0.5f, 0.1f, 3},
+                       {"packed on a big pool", 9000, 0.4f, 0.6f, 0.5f, 0.1f, 8}};
     std::mt19937 rng(13);
     for (const Case& c : cases) {
         std::vector<float> x(c.n), y(c.n), z(c.n);
@@ -110,12 +113,16 @@ TEST(NeighbourGrid, TheLayeredSearchListsTheSamePairsInTheSameOrderAsTheHashedOn
             y[i] = std::uniform_real_distribution<float>(-c.ey, c.ey)(rng),
             z[i] = std::uniform_real_distribution<float>(-c.ez, c.ez)(rng);
         NeighbourGrid hashed, layered;
-        std::vector<std::uint32_t> order, layer;
-        ASSERT_TRUE(layered.LayeredOrder(x.data(), y.data(), z.data(), c.n, c.radius, order, layer)) << c.name;
+        engine::WorkerPool pool(c.threads);
+        std::vector<std::uint32_t> order, layer, aloneOrder, aloneLayer;
+        ASSERT_TRUE(layered.LayeredOrder(x.data(), y.data(), z.data(), c.n, c.radius, order, layer, &pool)) << c.name;
+        ASSERT_TRUE(hashed.LayeredOrder(x.data(), y.data(), z.data(), c.n, c.radius, aloneOrder, aloneLayer))
+            << c.name;
+        EXPECT_EQ(order, aloneOrder) << c.name;
+        EXPECT_EQ(layer, aloneLayer) << c.name;
         std::vector<float> ox(c.n), oy(c.n), oz(c.n);
         for (int k = 0; k < c.n; ++k) ox[k] = x[order[k]], oy[k] = y[order[k]], oz[k] = z[order[k]];
         hashed.Build(ox.data(), oy.data(), oz.data(), c.n, c.radius);
-        engine::WorkerPool pool(c.threads);
         layered.BuildLayered(ox.data(), oy.data(), oz.data(), c.n, c.radius, &pool);
         EXPECT_EQ(std::vector<std::uint32_t>(layered.offsets(), layered.offsets() + c.n + 1),
                   std::vector<std::uint32_t>(hashed.offsets(), hashed.offsets() + c.n + 1))
