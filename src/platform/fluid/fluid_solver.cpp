@@ -741,6 +741,7 @@ bool FluidSolver::WideVectors() {
 }
 
 void FluidSolver::AllowWideVectors(bool allowed) {
+    NeighbourGrid::AllowWideVectors(allowed);
 #if POURPAW_FLUID_AVX2
     WideKernelAllowed() = allowed;
 #else

@@ -105,7 +105,7 @@ class FluidSolver : public Component, public FixedStepSystem {
 
     // Whether the pair kernel and the density sums run eight floats at a time (AVX2, where
     // the processor has it) rather than four; the results are the same bits.
-    // AllowWideVectors(false) forces the four-wide paths (tests).
+    // AllowWideVectors(false) forces the four-wide paths, the neighbour search's too (tests).
     [[nodiscard]] static bool WideVectors();
     static void AllowWideVectors(bool allowed);
 

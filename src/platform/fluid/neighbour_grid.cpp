@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -107,14 +108,74 @@ constexpr auto kLaneVectors = [] {
 }();
 #endif
 
+// Eight-wide scans of a cell's candidates on x86 processors with AVX2, chosen at run time (the
+// build targets processors without it; the web build keeps the four-wide scan).
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define POURPAW_SEARCH_AVX2 1
+#else
+#define POURPAW_SEARCH_AVX2 0
+#endif
+#if POURPAW_SEARCH_AVX2
+bool& WideScanAllowed() {
+    static bool allowed = true;
+    return allowed;
+}
+bool WideScan() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && WideScanAllowed();
+}
+// The lanes kept by an eight-lane mask, in order, one byte each, and how many there are.
+constexpr auto kWideCompaction = [] {
+    std::array<std::uint64_t, 256> lanes{};
+    std::array<std::uint8_t, 256> counts{};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned k = 0;
+        for (unsigned l = 0; l < 8; ++l)
+            if (m & (1u << l)) lanes[m] |= static_cast<std::uint64_t>(l) << (8 * k++);
+        counts[m] = static_cast<std::uint8_t>(k);
+    }
+    return std::pair{lanes, counts};
+}();
+
+// CellCandidates::Scan eight at a time (from its arrays): the same distance test lane by lane,
+// so the same pairs. The slots of the two groups of four come from their shifts; one
+// permutation packs the kept ones.
+__attribute__((target("avx2"))) std::size_t ScanWide(const float* x, const float* y, const float* z,
+                                                      const std::uint32_t* shift, std::uint32_t count,
+                                                      std::uint32_t from, float xi, float yi, float zi, float r2,
+                                                      std::uint32_t* dst, std::size_t used) {
+    const __m256 vx = _mm256_set1_ps(xi), vy = _mm256_set1_ps(yi), vz = _mm256_set1_ps(zi),
+                 vr2 = _mm256_set1_ps(r2);
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    unsigned lanes = (0xffu << (from & 7u)) & 0xffu;
+    for (std::uint32_t s = from & ~7u; s < count; s += 8) {
+        __m256 dx = _mm256_sub_ps(vx, _mm256_load_ps(x + s));
+        __m256 dy = _mm256_sub_ps(vy, _mm256_load_ps(y + s));
+        __m256 dz = _mm256_sub_ps(vz, _mm256_load_ps(z + s));
+        __m256 d2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
+        const unsigned m =
+            static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(d2, vr2, _CMP_LT_OQ))) & lanes;
+        lanes = 0xffu;
+        const __m256i shifts = _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(shift[s / 4 + 1])),
+                                                _mm_set1_epi32(static_cast<int>(shift[s / 4])));
+        const __m256i slots = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(s)), iota), shifts);
+        const __m256i pick = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(kWideCompaction.first[m])));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + used), _mm256_permutevar8x32_epi32(slots, pick));
+        used += kWideCompaction.second[m];
+    }
+    return used;
+}
+#endif
+
 // The candidates of the points of one cell in the dense search: the slots of its runs one
 // after another (the own cell whole, so each point starts at its own place), with their
 // positions. Each run starts on a multiple of four, after places that are never close, so a
 // group of four holds slots of one run, which are contiguous: slot = place + shift[group].
 struct CellCandidates {
     static constexpr std::uint32_t kCapacity = 512;
-    alignas(16) float x[kCapacity + kPad], y[kCapacity + kPad], z[kCapacity + kPad];
-    std::uint32_t shift[kCapacity / 4 + 1];
+    static constexpr std::uint32_t kListPad = 8;  // for the eight-wide reads
+    alignas(32) float x[kCapacity + kListPad], y[kCapacity + kListPad], z[kCapacity + kListPad];
+    std::uint32_t shift[(kCapacity + kListPad) / 4];
     std::uint32_t count = 0;
 
     // The runs: runs[0] from the cell's first slot ownBegin, then runs[1 … 4]; false when
@@ -135,14 +196,19 @@ struct CellCandidates {
             k += len;
         }
         count = k;
-        for (std::uint32_t s = k; s < k + kPad; ++s) x[s] = y[s] = z[s] = kFar;
+        for (std::uint32_t s = k; s < k + kListPad; ++s) x[s] = y[s] = z[s] = kFar;
+        for (std::uint32_t g = (k + 3) / 4; g < (k + kListPad) / 4; ++g) shift[g] = 0;
         return true;
     }
 
     // Appends the slots of candidates [from, count) closer than √r2 to (xi, yi, zi) to dst from
-    // `used` on, in order, and returns the new count (dst has room for kPad more than it keeps).
+    // `used` on, in order, and returns the new count (dst has room for kListPad more than it
+    // keeps).
     std::size_t Scan(std::uint32_t from, float xi, float yi, float zi, float r2, std::uint32_t* dst,
                      std::size_t used) const {
+#if POURPAW_SEARCH_AVX2
+        if (WideScan()) return ScanWide(x, y, z, shift, count, from, xi, yi, zi, r2, dst, used);
+#endif
 #if defined(__SSE2__)
         // Four at a time from the group `from` is in; its lanes before `from` are masked off.
         const __m128 vx = _mm_set1_ps(xi), vy = _mm_set1_ps(yi), vz = _mm_set1_ps(zi), vr2 = _mm_set1_ps(r2);
@@ -430,7 +496,8 @@ std::size_t NeighbourGrid::BuildDenseRows(std::size_t begin, std::size_t end, fl
         const float xi = sx[i], yi = sy[i], zi = sz[i];
         if (listed) {
             const std::uint32_t from = static_cast<std::uint32_t>(i) + 1 - ownBegin;
-            if (used + (list.count - from) + kPad > out.size()) out.resize(2 * out.size() + list.count + kPad);
+            if (used + (list.count - from) + CellCandidates::kListPad > out.size())
+                out.resize(2 * out.size() + list.count + CellCandidates::kListPad);
             used = list.Scan(from, xi, yi, zi, r2, out.data(), used);
         } else {
             runs[0].begin = static_cast<std::uint32_t>(i) + 1;
@@ -500,6 +567,22 @@ std::size_t NeighbourGrid::BuildRows(const float* x, const float* y, const float
         _offsets[i + 1] = static_cast<std::uint32_t>(used);
     }
     return used;
+}
+
+bool NeighbourGrid::WideVectors() {
+#if POURPAW_SEARCH_AVX2
+    return WideScan();
+#else
+    return false;
+#endif
+}
+
+void NeighbourGrid::AllowWideVectors(bool allowed) {
+#if POURPAW_SEARCH_AVX2
+    WideScanAllowed() = allowed;
+#else
+    (void)allowed;
+#endif
 }
 
 std::size_t NeighbourGrid::MemoryBytes() const {

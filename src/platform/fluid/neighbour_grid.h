@@ -40,6 +40,11 @@ class NeighbourGrid {
     void BuildLayered(const float* x, const float* y, const float* z, int n, float radius,
                       WorkerPool* pool = nullptr);
 
+    // Whether the dense search scans eight candidates at a time (AVX2, where the processor has
+    // it; the same pairs as four at a time). AllowWideVectors(false) forces four (tests).
+    [[nodiscard]] static bool WideVectors();
+    static void AllowWideVectors(bool allowed);
+
     [[nodiscard]] int count() const { return _n; }
     // The partners j of point i (each pair appears under one of its points only): indices()[offsets()[i]] …
     // indices()[offsets()[i + 1] − 1], in a fixed order that depends only on the input.

@@ -123,13 +123,17 @@ TEST(NeighbourGrid, TheLayeredSearchListsTheSamePairsInTheSameOrderAsTheHashedOn
         std::vector<float> ox(c.n), oy(c.n), oz(c.n);
         for (int k = 0; k < c.n; ++k) ox[k] = x[order[k]], oy[k] = y[order[k]], oz[k] = z[order[k]];
         hashed.Build(ox.data(), oy.data(), oz.data(), c.n, c.radius);
-        layered.BuildLayered(ox.data(), oy.data(), oz.data(), c.n, c.radius, &pool);
-        EXPECT_EQ(std::vector<std::uint32_t>(layered.offsets(), layered.offsets() + c.n + 1),
-                  std::vector<std::uint32_t>(hashed.offsets(), hashed.offsets() + c.n + 1))
-            << c.name;
-        EXPECT_EQ(std::vector<std::uint32_t>(layered.indices(), layered.indices() + layered.pairCount()),
-                  std::vector<std::uint32_t>(hashed.indices(), hashed.indices() + hashed.pairCount()))
-            << c.name;
+        for (bool wide : {false, true}) {  // four candidates at a time, and eight where the processor can
+            NeighbourGrid::AllowWideVectors(wide);
+            layered.BuildLayered(ox.data(), oy.data(), oz.data(), c.n, c.radius, &pool);
+            NeighbourGrid::AllowWideVectors(true);
+            EXPECT_EQ(std::vector<std::uint32_t>(layered.offsets(), layered.offsets() + c.n + 1),
+                      std::vector<std::uint32_t>(hashed.offsets(), hashed.offsets() + c.n + 1))
+                << c.name << " wide " << wide;
+            EXPECT_EQ(std::vector<std::uint32_t>(layered.indices(), layered.indices() + layered.pairCount()),
+                      std::vector<std::uint32_t>(hashed.indices(), hashed.indices() + hashed.pairCount()))
+                << c.name << " wide " << wide;
+        }
         if (c.n > 100) {
             EXPECT_GT(hashed.pairCount(), static_cast<std::size_t>(c.n / 10)) << c.name;
         }
