@@ -100,13 +100,6 @@ Vector3 Quaternion::eulerAngles() const {
     return {WrapDegrees(ax * Mathf::Rad2Deg), WrapDegrees(ay * Mathf::Rad2Deg), WrapDegrees(az * Mathf::Rad2Deg)};
 }
 
-Vector3 Quaternion::operator*(Vector3 v) const {
-    // v' = v + 2w(u × v) + 2u × (u × v), u the vector part.
-    Vector3 u{x, y, z};
-    Vector3 t = Vector3::Cross(u, v) * 2.0f;
-    return v + t * w + Vector3::Cross(u, t);
-}
-
 float Quaternion::Angle(Quaternion a, Quaternion b) {
     // From the relative rotation; atan2 stays precise for small angles where acos does not.
     Quaternion r = Inverse(Normalize(a)) * Normalize(b);

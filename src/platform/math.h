@@ -176,7 +176,13 @@ struct Quaternion {
         return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
                 w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
     }
-    Vector3 operator*(Vector3 v) const;
+    // v' = v + 2w(u × v) + 2u × (u × v), u the vector part. Inline: the fluid's contact test
+    // turns every nearby particle with it.
+    Vector3 operator*(Vector3 v) const {
+        Vector3 u{x, y, z};
+        Vector3 t = Vector3::Cross(u, v) * 2.0f;
+        return v + t * w + Vector3::Cross(u, t);
+    }
     // Same rotation (q and -q are the same rotation).
     bool operator==(Quaternion o) const { return Dot(*this, o) > 1.0f - 1e-6f; }
 };

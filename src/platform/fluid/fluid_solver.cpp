@@ -523,6 +523,23 @@ void FluidSolver::BodyBox(float reach, bool swept, Vector3* lo, Vector3* hi) {
         for (int i = 0; i < 3; ++i) (*lo)[i] = std::min((*lo)[i], los[c][i]), (*hi)[i] = std::max((*hi)[i], his[c][i]);
 }
 
+namespace {
+// The largest of |q_i| − e_i: a lower bound of a box's signed distance at q (box frame).
+inline float FaceGap(Vector3 q, Vector3 e) {
+    return std::max(std::max(std::fabs(q.x) - e.x, std::fabs(q.y) - e.y), std::fabs(q.z) - e.z);
+}
+
+// The first face plane of a box of half extents e (box frame) that q lies beyond, in the order
+// +x, −x, +y, −y, +z, −z, as 2 · axis + (1 on the negative side); −1 when it lies beyond none.
+inline int OutsidePlane(Vector3 q, Vector3 e) {
+    for (int i = 0; i < 3; ++i) {
+        if (q[i] > e[i]) return 2 * i;
+        if (q[i] < -e[i]) return 2 * i + 1;
+    }
+    return -1;
+}
+}  // namespace
+
 void FluidSolver::FindCandidates(float reach) {
     const std::size_t n = static_cast<std::size_t>(_n);
     // The union of the particles' boxes below, so a collider outside it meets none of them.
@@ -561,12 +578,21 @@ void FluidSolver::FindCandidates(float reach) {
                     Vector3 a = s.beforeFrame.ToLocal({_x[k], _y[k], _z[k]}),
                             b = s.nowFrame.ToLocal({_px[k], _py[k], _pz[k]});
                     float move = (b - a).magnitude();
+                    const float limit = reach + move;
+                    // A box's distance is at least the largest of |q_i| − e_i (exactly that
+                    // inside; outside the root of a sum of squares that holds it), so a point
+                    // beyond the limit by that measure at both ends is dropped without the
+                    // distances.
+                    if (s.before.kind == ShapeKind::Box && s.now.kind == ShapeKind::Box &&
+                        FaceGap(a, s.before.halfExtents) > limit && FaceGap(b, s.now.halfExtents) > limit)
+                        continue;
                     float d =
                         std::min(s.before.SignedDistanceLocal(a, &nrm), s.now.SignedDistanceLocal(b, &nrm));
-                    if (d > reach + move) continue;
+                    if (d > limit) continue;
                     Candidate cand{c, -1, 1.0f, a};
                     if (s.now.kind == ShapeKind::Box) {
                         Vector3 ex = s.now.halfExtents + Vector3{radius, radius, radius};
+                        cand.axis = -2 - OutsidePlane(a, ex);
                         if (std::fabs(a.x) <= ex.x && std::fabs(a.y) <= ex.y && std::fabs(a.z) <= ex.z) {
                             // Already touching at the substep start: it leaves by the face nearest
                             // to where it was then (see ProjectColliders).
@@ -1055,7 +1081,6 @@ void FluidSolver::ProjectColliders(bool friction) {
                 const Candidate& cand = _cand[e];
                 const ColliderState& c = _colliders[cand.collider];
                 Vector3 p{_px[k], _py[k], _pz[k]};
-                Vector3 local = c.nowFrame.ToLocal(p);
                 Vector3 ln;
                 float pen;  // how far the particle must move along ln (collider frame) to be clear
                 if (c.now.kind == ShapeKind::Box) {
@@ -1063,10 +1088,18 @@ void FluidSolver::ProjectColliders(bool friction) {
                     const Vector3 a = cand.start;
                     int axis = cand.axis;
                     float side = cand.side;
+                    Vector3 local;
                     if (axis < 0) {
                         // Came in (or through) from outside: leave by the face it entered. Most
                         // candidates stay beyond one face plane all along (a body resting on a
-                        // floor): those cannot have met the box.
+                        // floor): those cannot have met the box. The plane the start lies beyond
+                        // is tried first, on its one coordinate.
+                        if (axis <= -2) {
+                            const int plane = -2 - axis, o = plane >> 1;
+                            const float lo = Vector3::Dot(p - c.nowFrame.origin, c.nowFrame.Axis(o));
+                            if ((plane & 1) != 0 ? lo < -ex[o] : lo > ex[o]) continue;
+                        }
+                        local = c.nowFrame.ToLocal(p);
                         if ((a.x > ex.x && local.x > ex.x) || (a.x < -ex.x && local.x < -ex.x) ||
                             (a.y > ex.y && local.y > ex.y) || (a.y < -ex.y && local.y < -ex.y) ||
                             (a.z > ex.z && local.z > ex.z) || (a.z < -ex.z && local.z < -ex.z))
@@ -1077,6 +1110,7 @@ void FluidSolver::ProjectColliders(bool friction) {
                         // it was then, not the one nearest now; a hard shove deep into a thin plate
                         // must not push it out of the far side.
                         // Out of the box on another axis now: nothing to push.
+                        local = c.nowFrame.ToLocal(p);
                         bool outside = false;
                         for (int o = 0; o < 3; ++o) outside |= o != axis && std::fabs(local[o]) > ex[o];
                         if (outside) continue;
@@ -1087,7 +1121,7 @@ void FluidSolver::ProjectColliders(bool friction) {
                     ln = Vector3::zero();
                     ln[axis] = side;
                 } else {
-                    float d = c.now.SignedDistanceLocal(local, &ln) - radius;
+                    float d = c.now.SignedDistanceLocal(c.nowFrame.ToLocal(p), &ln) - radius;
                     if (d >= 0) continue;
                     pen = -d;
                 }
@@ -1302,10 +1336,13 @@ void FluidSolver::BuildContacts(Vector3 origin, float scale) {
                 if (p.x < c.lo.x - reach || p.x > c.hi.x + reach || p.y < c.lo.y - reach ||
                     p.y > c.hi.y + reach || p.z < c.lo.z - reach || p.z > c.hi.z + reach)
                     continue;
-                Vector3 nrm;
-                float sd = c.now.SignedDistance(p, &nrm);
+                // Shape::SignedDistance in its two halves: the normal is turned back into
+                // solver space only for a particle that touches.
+                Vector3 ln;
+                float sd = c.now.SignedDistanceLocal(c.now.ToLocal(p), &ln);
                 float gap = sd - radius;
                 if (gap >= margin) continue;
+                Vector3 nrm = c.now.pose.rotation * ln;
                 FluidContact contact;
                 contact.particle = static_cast<int>(i);
                 contact.colliderIndex = c.index;

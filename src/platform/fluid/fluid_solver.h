@@ -148,6 +148,7 @@ class FluidSolver : public Component, public FixedStepSystem {
         }
         [[nodiscard]] Vector3 FromLocal(Vector3 l) const { return origin + x * l.x + y * l.y + z * l.z; }
         [[nodiscard]] Vector3 Direction(Vector3 l) const { return x * l.x + y * l.y + z * l.z; }
+        [[nodiscard]] const Vector3& Axis(int i) const { return i == 0 ? x : (i == 1 ? y : z); }
     };
     struct ColliderState {
         int index;
@@ -164,7 +165,10 @@ class FluidSolver : public Component, public FixedStepSystem {
     // started touching, the face it leaves by.
     struct Candidate {
         std::uint32_t collider;
-        std::int32_t axis;  // the face's axis, or −1 when the particle started outside the box
+        // The face's axis; negative when the particle started outside the box: −2 − the first
+        // face plane it started beyond (2 · axis, + 1 on the negative side), −1 for none known
+        // and for other shapes.
+        std::int32_t axis;
         float side;         // the face's side (±1)
         Vector3 start;      // the substep start in the box's frame at the substep start
     };

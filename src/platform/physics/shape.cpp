@@ -5,14 +5,6 @@
 
 namespace engine {
 
-Vector3 Shape::ToLocal(Vector3 p) const {
-    return Quaternion::Inverse(pose.rotation) * (p - pose.position);
-}
-
-Vector3 Shape::FromLocal(Vector3 local) const {
-    return pose.position + pose.rotation * local;
-}
-
 float Shape::SignedDistanceLocal(Vector3 q, Vector3* n) const {
     switch (kind) {
         case ShapeKind::Box: {

@@ -30,8 +30,8 @@ struct Shape {
     // Loose axis-aligned bounds in the shape's frame.
     void Bounds(Vector3* lo, Vector3* hi) const;
     // p expressed in the shape's own frame and back.
-    [[nodiscard]] Vector3 ToLocal(Vector3 p) const;
-    [[nodiscard]] Vector3 FromLocal(Vector3 local) const;
+    [[nodiscard]] Vector3 ToLocal(Vector3 p) const { return Quaternion::Inverse(pose.rotation) * (p - pose.position); }
+    [[nodiscard]] Vector3 FromLocal(Vector3 local) const { return pose.position + pose.rotation * local; }
 };
 
 }  // namespace engine
