@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/component_lookup.h"
 #include "platform/engine.h"
 #include "platform/type_registry.h"
 
@@ -86,7 +87,7 @@ namespace {
 // about its pivot (a scaled card scales its buttons and texts with it).
 bool CanvasRect(const GameObject* go, Rect& out, float& scale, Vector2& content) {
     if (!go->activeInHierarchy()) return false;
-    if (go->GetComponent<Canvas>()) {
+    if (FindComponent<Canvas>(go)) {
         int w = Screen::width(), h = Screen::height();
         auto* scaler = go->GetComponent<CanvasScaler>();
         scale = scaler ? scaler->ScaleFactor(w, h) : 1.0f;
@@ -98,7 +99,7 @@ bool CanvasRect(const GameObject* go, Rect& out, float& scale, Vector2& content)
     if (!parent) return false;
     Rect p;
     if (!CanvasRect(parent->gameObject(), p, scale, content)) return false;
-    auto* rt = go->GetComponent<RectTransform>();
+    auto* rt = FindComponent<RectTransform>(go);
     if (content.x == 1 && content.y == 1) {
         out = rt ? rt->RectIn(p) : p;
     } else {
@@ -120,26 +121,26 @@ bool CanvasRect(const GameObject* go, Rect& out, float& scale, Vector2& content)
 
 bool BlocksRaycasts(const GameObject* go) {
     for (const Transform* t = go->transform(); t; t = t->parent())
-        if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts) return false;
+        if (auto* g = FindComponent<CanvasGroup>(t->gameObject()); g && !g->blocksRaycasts) return false;
     return true;
 }
 
 bool Interactable(const GameObject* go) {
     for (const Transform* t = go->transform(); t; t = t->parent())
-        if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && !g->interactable) return false;
+        if (auto* g = FindComponent<CanvasGroup>(t->gameObject()); g && !g->interactable) return false;
     return true;
 }
 
 bool TakesHits(const GameObject* go) {
-    if (auto* i = go->GetComponent<Image>(); i && i->isActiveAndEnabled() && i->raycastTarget) return true;
-    if (auto* t = go->GetComponent<Text>(); t && t->isActiveAndEnabled() && t->raycastTarget) return true;
+    if (auto* i = FindComponent<Image>(go); i && i->isActiveAndEnabled() && i->raycastTarget) return true;
+    if (auto* t = FindComponent<Text>(go); t && t->isActiveAndEnabled() && t->raycastTarget) return true;
     return false;
 }
 
 Button* TopButtonAt(Vector2 p) {
     Button* hit = nullptr;  // the last drawn (topmost) wins
     for (const auto& go : Engine::Get().objects()) {
-        auto* b = go->GetComponent<Button>();
+        auto* b = FindComponent<Button>(go.get());
         if (!b || !b->isActiveAndEnabled() || !b->interactable || !Interactable(go.get()) || !BlocksRaycasts(go.get()))
             continue;
         Rect r;

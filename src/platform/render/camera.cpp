@@ -1,5 +1,6 @@
 #include "platform/render/camera.h"
 
+#include "platform/component_lookup.h"
 #include "platform/engine.h"
 #include "platform/type_registry.h"
 
@@ -22,7 +23,7 @@ Camera* Camera::main() {
     for (const auto& go : Engine::Get().objects()) {
         if (go->destroyed() || !go->activeInHierarchy()) continue;
         for (const auto& comp : go->components()) {
-            auto* c = dynamic_cast<Camera*>(comp.get());
+            auto* c = CachedCast<Camera>(comp.get());
             if (!c || !c->enabled()) continue;
             if (go->CompareTag("MainCamera")) return c;
             if (!first) first = c;
