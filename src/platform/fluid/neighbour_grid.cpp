@@ -284,8 +284,9 @@ bool NeighbourGrid::LayeredOrder(const float* x, const float* y, const float* z,
     // Each chunk's cells and their bounds, then the bounds of all.
     std::int32_t chunkLo[WorkerPool::kMaxThreads][3], chunkHi[WorkerPool::kMaxThreads][3];
     auto cellsOf = [&](int chunk, std::size_t begin, std::size_t end) {
-        std::int32_t* lo = chunkLo[chunk];
-        std::int32_t* hi = chunkHi[chunk];
+        // The bounds stay local until the end: the chunks' slots share a cache line, and a
+        // store per point to it would bounce that line between the cores.
+        std::int32_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
         for (std::size_t i = begin; i < end; ++i) {
             std::int32_t c[3] = {CellCoord(x[i], inv), CellCoord(y[i], inv), CellCoord(z[i], inv)};
             _cx[i] = c[0], _cy[i] = c[1], _cz[i] = c[2];
@@ -295,6 +296,8 @@ bool NeighbourGrid::LayeredOrder(const float* x, const float* y, const float* z,
                 else
                     lo[a] = std::min(lo[a], c[a]), hi[a] = std::max(hi[a], c[a]);
         }
+        std::copy_n(lo, 3, chunkLo[chunk]);
+        std::copy_n(hi, 3, chunkHi[chunk]);
     };
     auto inChunks = [&](auto& fn) {
         if (chunks > 1)
