@@ -109,7 +109,9 @@ ColliderRegistry& FluidSolver::colliderRegistry() const {
 }
 
 namespace {
-constexpr std::size_t kPointGrain = 1024;
+// The smallest chunk of points a pass hands to a thread: the game's 1k body is one chunk per
+// thread on 4 threads.
+constexpr std::size_t kPointGrain = 128;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 }  // namespace
@@ -202,10 +204,13 @@ void FluidSolver::Step(float dt) {
         _pool = &WorkerPool::Shared();
         UpdateKernel();
         Vector3 origin = Origin();
-        // Chunks of at least kPointGrain particles: below about two of them (the game's
-        // 1k body) a step runs inline, as the handoffs would cost more than they save.
+        // Chunks of at least kPointGrain particles: below two of them a step runs inline, as
+        // the handoffs would cost more than they save.
         _n = static_cast<int>(std::count(_active.begin(), _active.end(), std::uint8_t{1}));
         _pointChunks = ChunkCount(*_pool, static_cast<std::size_t>(_n), kPointGrain);
+        for (int c = 0; c <= _pointChunks; ++c)
+            _evenBounds[c] = static_cast<std::uint32_t>(ChunkBegin(static_cast<std::size_t>(_n), _pointChunks, c));
+        CutPoints(1);
         WorkerPool::CallerOnItsCpu onItsCpu(*_pool, _pointChunks > 1);
         Gather();
         GatherColliders(origin, scale);
@@ -345,6 +350,31 @@ void FluidSolver::ChunkLayers() {
     _sumChunks = cut(hi, true);
 }
 
+void FluidSolver::CutPoints(int sumChunks) {
+    // The point passes' chunks: when they split the pair sums' chunks evenly, each sum chunk
+    // in equal parts, so that thread t's block of a point pass is the points of its sum chunk
+    // and a point's data stays in one core's cache from pass to pass; else equal parts of all.
+    // Inner bounds on multiples of 16 where that keeps them in order. (Each pass's results
+    // depend on the chunk index only, not on where the bounds are.)
+    const int chunks = _pointChunks;
+    const auto n = static_cast<std::uint32_t>(_n);
+    _pointBounds[0] = 0;
+    if (sumChunks > 1 && chunks % sumChunks == 0) {
+        const int parts = chunks / sumChunks;
+        for (int s = 0; s < sumChunks; ++s) {
+            const std::uint64_t first = _sumBounds[s], length = _sumBounds[s + 1] - first;
+            for (int j = s == 0 ? 1 : 0; j < parts; ++j) {
+                const auto exact = static_cast<std::uint32_t>(first + length * static_cast<std::uint64_t>(j) / parts);
+                const std::uint32_t aligned = exact & ~15u, before = _pointBounds[s * parts + j - 1];
+                _pointBounds[s * parts + j] = aligned > before ? aligned : exact;
+            }
+        }
+    } else {
+        std::copy_n(_evenBounds, chunks, _pointBounds);
+    }
+    _pointBounds[chunks] = n;
+}
+
 void FluidSolver::Scatter() {
     ForPoints([&](int, std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
@@ -453,6 +483,7 @@ void FluidSolver::Substep(float dt, float f0, float f1, bool first) {
     _clock.Lap(_profile, FluidStepProfile::Prepare);
     _grid.BuildLayered(_px.data(), _py.data(), _pz.data(), _n, _h, _pool);  // in Reorder's order
     ChunkLayers();
+    CutPoints(_sumChunks);
     IndexPairs();
     _clock.Lap(_profile, FluidStepProfile::Search);
     FindCandidates(particleRadius() + _h);
@@ -541,7 +572,6 @@ inline int OutsidePlane(Vector3 q, Vector3 e) {
 }  // namespace
 
 void FluidSolver::FindCandidates(float reach) {
-    const std::size_t n = static_cast<std::size_t>(_n);
     // The union of the particles' boxes below, so a collider outside it meets none of them.
     Vector3 lo, hi;
     BodyBox(reach, true, &lo, &hi);
@@ -554,7 +584,7 @@ void FluidSolver::FindCandidates(float reach) {
         }
     }
     const float radius = particleRadius();
-    // Per chunk of particles, in particle order; the chunks' lists are joined in order.
+    // Per chunk of particles (equal cuts), in particle order; the chunks' lists are joined in order.
     std::size_t sizes[WorkerPool::kMaxThreads];
     ForPoints([&](int chunk, std::size_t begin, std::size_t end) {
         std::vector<Candidate>& out = _pointChunks == 1 ? _cand : _chunkCand[chunk];
@@ -608,8 +638,8 @@ void FluidSolver::FindCandidates(float reach) {
             _candStart[k + 1] = static_cast<std::uint32_t>(out.size());
         }
         sizes[chunk] = out.size();
-    });
-    JoinChunkLists(*_pool, n, _pointChunks, _chunkCand, sizes, _cand, _candStart.data());
+    }, _evenBounds);
+    JoinChunkLists(*_pool, _pointChunks, _evenBounds, _chunkCand, sizes, _cand, _candStart.data());
 }
 
 namespace {

@@ -200,11 +200,20 @@ class FluidSolver : public Component, public FixedStepSystem {
     void ProjectColliders(bool friction);
     void ApplyViscosity();
     void ApplyShapeMatching();
-    // fn(chunk, begin, end) over the active points, spread over the pool.
+    // fn(chunk, begin, end) over the active points, spread over the pool: chunk c is slots
+    // [bounds[c], bounds[c + 1]) (by default the point chunks that follow the pair sums').
     template <class F>
-    void ForPoints(F&& fn) {
-        ParallelRanges(*_pool, static_cast<std::size_t>(_n), _pointChunks, fn);
+    void ForPoints(F&& fn, const std::uint32_t* bounds = nullptr) {
+        if (_pointChunks <= 1) {
+            fn(0, std::size_t{0}, static_cast<std::size_t>(_n));
+            return;
+        }
+        if (!bounds) bounds = _pointBounds;
+        auto body = [&](int c) { fn(c, std::size_t{bounds[c]}, std::size_t{bounds[c + 1]}); };
+        _pool->Run(_pointChunks, body);
     }
+    // The point passes' chunk bounds, within the pair sums' chunks when there are sumChunks > 1.
+    void CutPoints(int sumChunks);
     void BuildContacts(Vector3 origin, float scale);
     void Scatter();
     void Report();
@@ -253,6 +262,10 @@ class FluidSolver : public Component, public FixedStepSystem {
     std::vector<FluidContact> _chunkContacts[WorkerPool::kMaxThreads];
     WorkerPool* _pool = nullptr;  // the shared pool, for the current step
     int _pointChunks = 1;
+    std::uint32_t _pointBounds[WorkerPool::kMaxThreads + 1] = {};
+    // Equal cuts of the active points, fixed for a step: for the passes that fill a list per
+    // chunk, whose sizes then stay steady (no allocation in the steady step).
+    std::uint32_t _evenBounds[WorkerPool::kMaxThreads + 1] = {};
     NeighbourGrid _grid;
 
     std::vector<ColliderState> _colliders;

@@ -25,6 +25,7 @@ inline std::uint32_t CellKey(std::int32_t x, std::int32_t y, std::int32_t z) {
 }
 constexpr std::uint32_t kNoCell = 0xffffffffu;  // never a key: keys use 30 bits
 constexpr std::size_t kPad = 4;                 // slack after the copies for four-wide reads
+constexpr std::size_t kGrain = 128;             // the fewest points a chunk of the search takes
 #if defined(__SSE2__)
 // For each four-lane keep mask: the kept lanes in order, then how many there are.
 struct LaneCompaction {
@@ -279,7 +280,7 @@ bool NeighbourGrid::LayeredOrder(const float* x, const float* y, const float* z,
     _cx.resize(un);
     _cy.resize(un);
     _cz.resize(un);
-    int chunks = pool ? ChunkCount(*pool, un, 1024, 1) : 1;
+    int chunks = pool ? ChunkCount(*pool, un, kGrain, 1) : 1;
     float inv = 1.0f / radius;  // the same cells as Bin
     // Each chunk's cells and their bounds, then the bounds of all.
     std::int32_t chunkLo[WorkerPool::kMaxThreads][3], chunkHi[WorkerPool::kMaxThreads][3];
@@ -425,16 +426,18 @@ template <class Rows>
 void NeighbourGrid::BuildChunked(std::size_t n, WorkerPool* pool, Rows&& rows) {
     _offsets.resize(n + 1);
     _offsets[0] = 0;
-    int chunks = pool ? ChunkCount(*pool, n, 1024) : 1;
+    int chunks = pool ? ChunkCount(*pool, n, kGrain) : 1;
     if (chunks == 1) {
         rows(0, n, _pairs);
         return;
     }
     std::size_t sizes[WorkerPool::kMaxThreads];
+    std::size_t bounds[WorkerPool::kMaxThreads + 1];
+    for (int c = 0; c <= chunks; ++c) bounds[c] = ChunkBegin(n, chunks, c);
     ParallelRanges(*pool, n, chunks, [&](int c, std::size_t begin, std::size_t end) {
         sizes[c] = rows(begin, end, _chunkPairs[c]);
     });
-    JoinChunkLists(*pool, n, chunks, _chunkPairs, sizes, _pairs, _offsets.data());
+    JoinChunkLists(*pool, chunks, bounds, _chunkPairs, sizes, _pairs, _offsets.data());
 }
 
 void NeighbourGrid::BuildLayered(const float* x, const float* y, const float* z, int n, float radius,

@@ -229,9 +229,10 @@ void WorkerPool::WorkerLoop(int self) {
 
 int ChunkCount(const WorkerPool& pool, std::size_t count, std::size_t grain, int perThread) {
     if (pool.size() == 1 || count < 2 * grain) return 1;
-    std::size_t most = count / grain;
-    std::size_t wanted = static_cast<std::size_t>(pool.size()) * static_cast<std::size_t>(perThread);
-    return static_cast<int>(std::min({most, wanted, static_cast<std::size_t>(WorkerPool::kMaxThreads)}));
+    const std::size_t most = std::min(count / grain, static_cast<std::size_t>(WorkerPool::kMaxThreads));
+    const auto threads = static_cast<std::size_t>(pool.size());
+    if (most < threads) return static_cast<int>(most);
+    return static_cast<int>(threads * std::min(static_cast<std::size_t>(std::max(perThread, 1)), most / threads));
 }
 
 }  // namespace engine

@@ -126,12 +126,18 @@ class WorkerPool {
 #endif
 };
 
-// Chunks over [0, count): about `perThread` per pool thread for balance, none smaller than
-// `grain`, one when the pool has a single thread.
+// Chunks over [0, count): up to `perThread` per pool thread for balance, the same number for
+// every thread (so each thread's block of a run covers the same range in every pass chunked
+// alike), none smaller than `grain`; fewer chunks than threads when the count is short of that,
+// one when the pool has a single thread.
 [[nodiscard]] int ChunkCount(const WorkerPool& pool, std::size_t count, std::size_t grain, int perThread = 4);
-// Chunk c of `chunks` over [0, count): [ChunkBegin(c), ChunkBegin(c + 1)).
+// Chunk c of `chunks` over [0, count): [ChunkBegin(c), ChunkBegin(c + 1)). The inner bounds
+// fall on multiples of 16 (a 64-byte line of floats) when the chunks are at least that long, so
+// that neighbouring chunks of a pass over per-point arrays never write the same cache line.
 [[nodiscard]] inline std::size_t ChunkBegin(std::size_t count, int chunks, int c) {
-    return count * static_cast<std::size_t>(c) / static_cast<std::size_t>(chunks);
+    const auto parts = static_cast<std::size_t>(chunks);
+    const std::size_t begin = count * static_cast<std::size_t>(c) / parts;
+    return c >= chunks || count < 16 * parts ? begin : begin & ~std::size_t{15};
 }
 
 // Runs fn(chunk, begin, end) over `chunks` ranges of [0, count).
@@ -145,11 +151,12 @@ void ParallelRanges(WorkerPool& pool, std::size_t count, int chunks, F&& fn) {
     pool.Run(chunks, body);
 }
 
-// Joins lists built chunk by chunk into one CSR list, in chunk order: chunk c of `chunks` over
-// [0, count) wrote its partSizes[c] items to parts[c] and its rows' ends, relative to its own
-// first item, to starts[i + 1]. With one chunk the list was built in `out` in place.
-template <class T>
-void JoinChunkLists(WorkerPool& pool, std::size_t count, int chunks, const std::vector<T>* parts,
+// Joins lists built chunk by chunk into one CSR list, in chunk order: chunk c of `chunks`,
+// rows [bounds[c], bounds[c + 1]), wrote its partSizes[c] items to parts[c] and its rows' ends,
+// relative to its own first item, to starts[i + 1]. With one chunk the list was built in `out`
+// in place.
+template <class T, class Bound>
+void JoinChunkLists(WorkerPool& pool, int chunks, const Bound* bounds, const std::vector<T>* parts,
                     const std::size_t* partSizes, std::vector<T>& out, std::uint32_t* starts) {
     starts[0] = 0;
     if (chunks <= 1) return;
@@ -157,11 +164,12 @@ void JoinChunkLists(WorkerPool& pool, std::size_t count, int chunks, const std::
     bases[0] = 0;
     for (int c = 0; c < chunks; ++c) bases[c + 1] = bases[c] + partSizes[c];
     if (out.size() < bases[chunks]) out.resize(bases[chunks]);
-    ParallelRanges(pool, count, chunks, [&](int c, std::size_t begin, std::size_t end) {
+    auto join = [&](int c) {
         std::copy_n(parts[c].begin(), partSizes[c], out.begin() + static_cast<std::ptrdiff_t>(bases[c]));
         auto base = static_cast<std::uint32_t>(bases[c]);
-        for (std::size_t i = begin; i < end; ++i) starts[i + 1] += base;
-    });
+        for (std::size_t i = bounds[c]; i < bounds[c + 1]; ++i) starts[i + 1] += base;
+    };
+    pool.Run(chunks, join);
 }
 
 }  // namespace engine

@@ -73,6 +73,41 @@ TEST(WorkerPool, RangesCoverTheCountOnceWhateverTheChunking) {
     }
 }
 
+TEST(WorkerPool, ChunksComeInEqualBlocksPerThreadAndNoneUnderTheGrain) {
+    struct Case {
+        int threads;
+        std::size_t count, grain;
+        int perThread, chunks;
+    };
+    for (const Case& c : {Case{1, 1'000'000, 10, 4, 1}, Case{4, 255, 128, 4, 1}, Case{4, 300, 128, 4, 2},
+                          Case{4, 1021, 128, 4, 4}, Case{2, 1021, 128, 4, 6}, Case{4, 4169, 128, 4, 16},
+                          Case{3, 1000, 100, 4, 9}, Case{4, 1021, 128, 1, 4}, Case{9, 1'000'000, 10, 8, 63}}) {
+        WorkerPool pool(c.threads);
+        EXPECT_EQ(engine::ChunkCount(pool, c.count, c.grain, c.perThread), c.chunks)
+            << c.threads << " threads, " << c.count << " items, grain " << c.grain;
+    }
+}
+
+TEST(WorkerPool, ChunkBoundsTileTheCountAndFallOnWholeCacheLinesWhenLongEnough) {
+    for (std::size_t count : {0u, 5u, 63u, 64u, 1021u, 4169u, 16519u})
+        for (int chunks : {1, 2, 3, 4, 7, 16, 64}) {
+            std::size_t last = 0;
+            for (int c = 1; c <= chunks; ++c) {
+                const std::size_t begin = engine::ChunkBegin(count, chunks, c);
+                ASSERT_GE(begin, last) << count << " over " << chunks << ", chunk " << c;
+                if (count >= 16 * static_cast<std::size_t>(chunks)) {
+                    EXPECT_GT(begin, last) << count << " over " << chunks << ": an empty chunk " << c - 1;
+                    if (c < chunks) {
+                        EXPECT_EQ(begin % 16, 0u) << count << " over " << chunks << ", chunk " << c;
+                    }
+                }
+                last = begin;
+            }
+            EXPECT_EQ(engine::ChunkBegin(count, chunks, 0), 0u);
+            EXPECT_EQ(last, count) << count << " over " << chunks;
+        }
+}
+
 #if POURPAW_THREADS && defined(__linux__)
 TEST(WorkerPool, TheCallerIsKeptOffTheWorkersCpusDuringAStepAndGetsItsCpusBackAfter) {
     cpu_set_t before;
