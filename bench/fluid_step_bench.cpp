@@ -1,8 +1,9 @@
 // The fluid step with its contact report on a tilted floor with walls and 10 trigger
 // blocks, at 1k / 4k / 16k particles; the 1k body pooled in a closed tray (most particles
-// touch a floor or a wall); the 1k body among many far colliders; and the neighbour search
-// alone. The step benchmarks print where the step's time went, per phase, in ms per step;
-// the second argument is the size of the solver's worker pool.
+// touch a floor or a wall); the 1k body among many far colliders; the neighbour search
+// alone; and one fork-join of the solver's worker pool. The step benchmarks print where the
+// step's time went, per phase, in ms per step; the second argument is the size of the
+// solver's worker pool.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -217,6 +218,29 @@ void BM_LayeredNeighbourSearch(benchmark::State& state) {
 BENCHMARK(BM_LayeredNeighbourSearch)
     ->ArgsProduct({{1000, 4000, 16000}, {1, 2, 4}})
     ->ArgNames({"points", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// One fork-join of the pool: a run of `chunks` chunks that each take a chain of `work`
+// dependent multiply-adds (0: empty chunks, the pool's own cost), the calling thread on its
+// CPU as during a solver step. A 16k step makes about 70 runs.
+void BM_WorkerPoolRun(benchmark::State& state) {
+    WorkerPool pool(static_cast<int>(state.range(2)));
+    WorkerPool::CallerOnItsCpu onItsCpu(pool);
+    const int chunks = static_cast<int>(state.range(0));
+    const long work = state.range(1);
+    float results[WorkerPool::kMaxThreads] = {};
+    auto chunk = [&](int c) {
+        float s = static_cast<float>(c);
+        for (long i = 0; i < work; ++i) s = s * 1.0000001f + 1.0f;
+        results[c] = s;
+    };
+    for (auto _ : state) pool.Run(chunks, chunk);
+    benchmark::DoNotOptimize(results);
+}
+BENCHMARK(BM_WorkerPoolRun)
+    ->ArgsProduct({{4, 16}, {0, 1000}, {4}})  // chunks as in a sum pass / a point pass of 16k on 4 threads
+    ->ArgNames({"chunks", "work", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -113,8 +113,10 @@ class WorkerPool {
         std::atomic<std::uint64_t> run{0};
     };
     Claim _claims[kMaxThreads];
-    std::atomic<int> _pending{0};               // chunks of the current run not finished yet
-    std::atomic<std::uint32_t> _generation{0};  // the run number, for workers to wait for
+    // On lines of their own: threads that finish chunks count _pending down while idle workers
+    // spin reading _generation (on one line, every count-down took it from the spinners).
+    alignas(64) std::atomic<int> _pending{0};               // chunks of the current run not finished yet
+    alignas(64) std::atomic<std::uint32_t> _generation{0};  // the run number, for workers to wait for
     std::atomic<bool> _stop{false};
 #if POURPAW_THREADS
     void Wake();
