@@ -587,7 +587,12 @@ void FluidSolver::FindCandidates(float reach) {
     // Per chunk of particles (equal cuts), in particle order; the chunks' lists are joined in order.
     std::size_t sizes[WorkerPool::kMaxThreads];
     ForPoints([&](int chunk, std::size_t begin, std::size_t end) {
-        std::vector<Candidate>& out = _pointChunks == 1 ? _cand : _chunkCand[chunk];
+        // A chunk's list grows in a local of its thread (its buffer swapped in and back out): the
+        // chunks' vectors sit side by side, and pushing through them had the threads taking
+        // each other's cache lines at every candidate.
+        std::vector<Candidate> local;
+        if (_pointChunks > 1) local.swap(_chunkCand[chunk]);
+        std::vector<Candidate>& out = _pointChunks == 1 ? _cand : local;
         out.clear();
         for (std::size_t k = begin; k < end; ++k) {
             if (_w[k] != 0) {
@@ -638,6 +643,7 @@ void FluidSolver::FindCandidates(float reach) {
             _candStart[k + 1] = static_cast<std::uint32_t>(out.size());
         }
         sizes[chunk] = out.size();
+        if (_pointChunks > 1) local.swap(_chunkCand[chunk]);
     }, _evenBounds);
     JoinChunkLists(*_pool, _pointChunks, _evenBounds, _chunkCand, sizes, _cand, _candStart.data());
 }
@@ -1354,7 +1360,9 @@ void FluidSolver::BuildContacts(Vector3 origin, float scale) {
     const std::size_t total = _slotOf.size();
     const int chunks = ChunkCount(*_pool, total, kPointGrain);
     ParallelRanges(*_pool, total, chunks, [&](int chunk, std::size_t begin, std::size_t end) {
-        std::vector<FluidContact>& out = chunks == 1 ? _contacts : _chunkContacts[chunk];
+        std::vector<FluidContact> local;  // as in FindCandidates: a list of this thread's own
+        if (chunks > 1) local.swap(_chunkContacts[chunk]);
+        std::vector<FluidContact>& out = chunks == 1 ? _contacts : local;
         if (chunks > 1) out.clear();
         for (std::size_t i = begin; i < end; ++i) {
             std::int32_t k = _slotOf[i];
@@ -1382,6 +1390,7 @@ void FluidSolver::BuildContacts(Vector3 origin, float scale) {
                 out.push_back(contact);
             }
         }
+        if (chunks > 1) local.swap(_chunkContacts[chunk]);
     });
     if (chunks > 1)
         for (int c = 0; c < chunks; ++c)
