@@ -219,13 +219,10 @@ void FluidSolver::Step(float dt) {
         for (int s = 0; s < n; ++s)
             Substep(sub, static_cast<float>(s) / static_cast<float>(n),
                     static_cast<float>(s + 1) / static_cast<float>(n), s == 0);
-        ForPoints([&](int, std::size_t begin, std::size_t end) {
-            for (std::size_t k = begin; k < end; ++k) _slotOf[_order[k]] = static_cast<std::int32_t>(k);
-        });
-        BuildContacts(origin, scale);
-        _clock.Lap(_profile, FluidStepProfile::Contacts);
         Scatter();
         _clock.Lap(_profile, FluidStepProfile::Prepare);
+        BuildContacts(origin, scale);
+        _clock.Lap(_profile, FluidStepProfile::Contacts);
         ++_profile.steps;
     }
     Report();
@@ -376,12 +373,15 @@ void FluidSolver::CutPoints(int sumChunks) {
 }
 
 void FluidSolver::Scatter() {
+    // The write-back to solver-index order, and the map from solver index to slot that the
+    // contact report reads (inactive particles kept −1 from Gather).
     ForPoints([&](int, std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
             std::uint32_t i = _order[k];
             _positions[i] = {_x[k], _y[k], _z[k], 0};
             _velocities[i] = {_vx[k], _vy[k], _vz[k], 0};
             _rest[i] = {_rx[k], _ry[k], _rz[k]};
+            _slotOf[i] = static_cast<std::int32_t>(k);
         }
     });
 }
