@@ -230,7 +230,8 @@ void FluidSolver::Step(float dt) {
 
 void FluidSolver::Gather() {
     // Active particles in index order (each substep puts them in cell order, Reorder): the
-    // chunks over the solver indices count theirs first, so each knows where its slots begin.
+    // chunks over the solver indices count theirs first, so each knows where its slots begin;
+    // with every particle active (the common case) a chunk's first slot is its first index.
     std::size_t total = _positions.size();
     for (auto* v :
          {&_x, &_y, &_z, &_px, &_py, &_pz, &_vx, &_vy, &_vz, &_w, &_rx, &_ry, &_rz, &_lambda})
@@ -245,7 +246,9 @@ void FluidSolver::Gather() {
     _candStart.resize(total + 1);
     const int chunks = _pointChunks;
     std::size_t firstSlot[WorkerPool::kMaxThreads + 1] = {};
-    if (chunks > 1) {
+    if (chunks > 1 && static_cast<std::size_t>(_n) == total) {
+        for (int c = 0; c < chunks; ++c) firstSlot[c] = ChunkBegin(total, chunks, c);
+    } else if (chunks > 1) {
         ParallelRanges(*_pool, total, chunks, [&](int c, std::size_t begin, std::size_t end) {
             firstSlot[c + 1] = static_cast<std::size_t>(
                 std::count(_active.begin() + static_cast<std::ptrdiff_t>(begin),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -307,6 +308,36 @@ TEST(FluidSolver, SameInputsGiveTheSameParticlesBitForBitOnAnyNumberOfThreadsAnd
     // The four-wide pair kernel where the eight-wide one ran (AVX2 processors).
     EXPECT_EQ(run(12, 1, false), first) << (FluidSolver::WideVectors() ? "eight-wide" : "four-wide") << " kernel";
     EXPECT_NE(run(12.01f, 1).first, first.first);  // and the hash does see a small change
+}
+
+TEST(FluidSolver, InactiveParticlesAheadOfABodyLeaveItTheSameOnAnyNumberOfThreads) {
+    // The first actor's particles switched off come first in solver order, so every chunk of
+    // the gather must count where its slots begin; the contacts name solver indices.
+    auto run = [](int threads) {
+        WorkerPool::SetSharedSize(threads);
+        FluidWorld w({0, 1, 0}, 1.0f, 0.4f);
+        GameObject* body = w.engine.CreateObject("Body", w.solverObject->transform());
+        body->transform()->SetLocalPosition({1.5f, 0, 0});
+        auto* actor = body->AddComponent<FluidActor>();
+        actor->blobSize = {0.6f, 0.6f, 0.6f};
+        w.Start();
+        w.AddBox("Floor", {0, -0.25f, 0}, {20, 0.5f, 20}, {0, 0, 10});
+        w.Run(5);
+        w.actorObject->SetActive(false);
+        std::vector<int> touching;
+        w.solver->AddCollisionListener(nullptr, [&](FluidSolver*, const FluidCollisionEvent& e) {
+            for (const FluidContact& c : e.contacts) touching.push_back(c.particle);
+        });
+        w.Run(40);
+        WorkerPool::SetSharedSize(1);
+        const int first = actor->solverIndices().front();
+        EXPECT_TRUE(std::all_of(touching.begin(), touching.end(), [&](int p) { return p >= first; }))
+            << threads << " threads";
+        return std::pair{w.solver->ParticleHash(), touching};
+    };
+    const auto one = run(1);
+    ASSERT_FALSE(one.second.empty());
+    for (int threads : {2, 3}) EXPECT_EQ(run(threads), one) << threads << " threads";
 }
 
 TEST(FluidSolver, NoParticleLostOrBrokenOverTenThousandSteps) {
