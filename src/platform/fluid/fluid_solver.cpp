@@ -229,7 +229,7 @@ void FluidSolver::Step(float dt) {
 }
 
 void FluidSolver::Gather() {
-    // Active particles in index order (each substep puts them in cell order, Reorder): the
+    // Active particles in index order (each substep puts them in cell order, PredictAndReorder): the
     // chunks over the solver indices count theirs first, so each knows where its slots begin;
     // with every particle active (the common case) a chunk's first slot is its first index.
     std::size_t total = _positions.size();
@@ -282,10 +282,38 @@ void FluidSolver::Gather() {
     });
 }
 
-void FluidSolver::Reorder() {
+void FluidSolver::PredictAndReorder(float dt) {
+    // Gravity, the speed cap and the predicted positions, made chunk by chunk in the layered
+    // order's first pass, just before it bins them.
+    const float inv = 1.0f / Scale();
+    const float gx = gravity.x * inv * dt, gy = gravity.y * inv * dt, gz = gravity.z * inv * dt;
+    const float vmax = maxDisplacement * _h / dt, vmax2 = vmax * vmax;
+    auto predict = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            if (_w[k] == 0) {
+                _vx[k] = _vy[k] = _vz[k] = 0;
+                _px[k] = _x[k], _py[k] = _y[k], _pz[k] = _z[k];
+                continue;
+            }
+            float vx = _vx[k] + gx, vy = _vy[k] + gy, vz = _vz[k] + gz;
+            float v2 = vx * vx + vy * vy + vz * vz;
+            if (v2 > vmax2) {
+                float s = vmax / std::sqrt(v2);
+                vx *= s, vy *= s, vz *= s;
+            }
+            _vx[k] = vx, _vy[k] = vy, _vz[k] = vz;
+            _px[k] = _x[k] + vx * dt;
+            _py[k] = _y[k] + vy * dt;
+            _pz[k] = _z[k] + vz * dt;
+        }
+    };
+    const NeighbourGrid::ChunkPass prediction{
+        [](void* c, std::size_t begin, std::size_t end) { (*static_cast<decltype(predict)*>(c))(begin, end); },
+        &predict};
     // Layered cell order of the predicted positions: locality for the passes, and the order
     // the chunked pair sums need. Far-flung bodies keep their order and sum in one chunk.
-    _pairsForward = _grid.LayeredOrder(_px.data(), _py.data(), _pz.data(), _n, _h, _perm, _layer, _pool);
+    _pairsForward =
+        _grid.LayeredOrder(_px.data(), _py.data(), _pz.data(), _n, _h, _perm, _layer, _pool, prediction);
     if (!_pairsForward) return;
     const std::uint32_t* perm = _perm.data();
     std::vector<float>* arrays[13] = {&_x,  &_y,  &_z, &_px, &_py, &_pz, &_vx,
@@ -460,31 +488,9 @@ void FluidSolver::Substep(float dt, float f0, float f1, bool first) {
         for (int a = 0; a < 3; ++a)
             c.lo[a] = std::min(c.nowLo[a], lo0[a]), c.hi[a] = std::max(c.nowHi[a], hi0[a]);
     }
-    float inv = 1.0f / Scale();
-    const float gx = gravity.x * inv * dt, gy = gravity.y * inv * dt, gz = gravity.z * inv * dt;
-    const float vmax = maxDisplacement * _h / dt, vmax2 = vmax * vmax;
-    ForPoints([&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-            if (_w[k] == 0) {
-                _vx[k] = _vy[k] = _vz[k] = 0;
-                _px[k] = _x[k], _py[k] = _y[k], _pz[k] = _z[k];
-                continue;
-            }
-            float vx = _vx[k] + gx, vy = _vy[k] + gy, vz = _vz[k] + gz;
-            float v2 = vx * vx + vy * vy + vz * vz;
-            if (v2 > vmax2) {
-                float s = vmax / std::sqrt(v2);
-                vx *= s, vy *= s, vz *= s;
-            }
-            _vx[k] = vx, _vy[k] = vy, _vz[k] = vz;
-            _px[k] = _x[k] + vx * dt;
-            _py[k] = _y[k] + vy * dt;
-            _pz[k] = _z[k] + vz * dt;
-        }
-    });
-    Reorder();
+    PredictAndReorder(dt);
     _clock.Lap(_profile, FluidStepProfile::Prepare);
-    _grid.BuildLayered(_px.data(), _py.data(), _pz.data(), _n, _h, _pool);  // in Reorder's order
+    _grid.BuildLayered(_px.data(), _py.data(), _pz.data(), _n, _h, _pool);  // in the layered order
     ChunkLayers();
     CutPoints(_sumChunks);
     IndexPairs();

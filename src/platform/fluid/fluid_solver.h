@@ -186,7 +186,9 @@ class FluidSolver : public Component, public FixedStepSystem {
     void Gather();
     void GatherColliders(Vector3 origin, float scale);
     void Substep(float dt, float f0, float f1, bool first);
-    void Reorder();
+    // Predicts the positions of a substep of dt and puts the particles in layered cell order
+    // of the predictions.
+    void PredictAndReorder(float dt);
     void ChunkLayers();
     void IndexPairs();
     template <class Rows, class Finish>

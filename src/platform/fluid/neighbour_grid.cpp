@@ -275,7 +275,7 @@ void NeighbourGrid::Bin(const float* x, const float* y, const float* z, int n, f
 
 bool NeighbourGrid::LayeredOrder(const float* x, const float* y, const float* z, int n, float radius,
                                  std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& layer,
-                                 WorkerPool* pool) {
+                                 WorkerPool* pool, ChunkPass before) {
     const std::size_t un = static_cast<std::size_t>(n);
     _cx.resize(un);
     _cy.resize(un);
@@ -288,6 +288,7 @@ bool NeighbourGrid::LayeredOrder(const float* x, const float* y, const float* z,
         // The bounds stay local until the end: the chunks' slots share a cache line, and a
         // store per point to it would bounce that line between the cores.
         std::int32_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        if (before.run) before.run(before.context, begin, end);
         for (std::size_t i = begin; i < end; ++i) {
             std::int32_t c[3] = {CellCoord(x[i], inv), CellCoord(y[i], inv), CellCoord(z[i], inv)};
             _cx[i] = c[0], _cy[i] = c[1], _cz[i] = c[2];

@@ -6,6 +6,7 @@
 // to the particle and pair counts seen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,10 +28,17 @@ class NeighbourGrid {
     // point to a later one, in the same layer or the next. False, and no order, when the
     // points span more than kMaxLayeredCells cells on an axis. With a pool a compact body is
     // sorted in parallel; the order is the same for any pool size.
+    // `before`, when set, runs on each chunk of points [begin, end) on the thread that bins
+    // them, just before it reads their positions: a caller that makes the positions there
+    // spares a run over the points of its own.
     static constexpr std::int32_t kMaxLayeredCells = 2048;
+    struct ChunkPass {  // {} for none
+        void (*run)(void* context, std::size_t begin, std::size_t end);
+        void* context;
+    };
     bool LayeredOrder(const float* x, const float* y, const float* z, int n, float radius,
                       std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& layer,
-                      WorkerPool* pool = nullptr);
+                      WorkerPool* pool = nullptr, ChunkPass before = {});
     // Build for points put in the order the last LayeredOrder returned (same positions, same
     // radius): the same pairs in the same order, found without hashing when the body's cells
     // fit a dense table (a compact body: at most kDenseCellsPerPoint per point), as Build
