@@ -509,21 +509,15 @@ void FluidSolver::Substep(float dt, float f0, float f1, bool first) {
         ProjectColliders(false);
     }
     _clock.Lap(_profile, FluidStepProfile::Colliders);
-    float invDt = 1.0f / dt;
-    ForPoints([&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-            float vx = (_px[k] - _x[k]) * invDt, vy = (_py[k] - _y[k]) * invDt, vz = (_pz[k] - _z[k]) * invDt;
-            if (!std::isfinite(vx + vy + vz)) {
-                // A broken particle stays where it was rather than spreading NaN to its neighbours.
-                _px[k] = _x[k], _py[k] = _y[k], _pz[k] = _z[k];
-                vx = vy = vz = 0;
-            }
-            _vx[k] = vx, _vy[k] = vy, _vz[k] = vz;
-        }
-    });
-    _clock.Lap(_profile, FluidStepProfile::Prepare);
-    if (viscosity > 0) ApplyViscosity();
-    _clock.Lap(_profile, FluidStepProfile::Viscosity);
+    // The velocities from the moves, in the viscosity pass's first run when there is one.
+    const float invDt = 1.0f / dt;
+    if (viscosity > 0) {
+        ApplyViscosity(invDt);
+        _clock.Lap(_profile, FluidStepProfile::Viscosity);
+    } else {
+        ForPoints([&](int, std::size_t begin, std::size_t end) { UpdateVelocities(invDt, begin, end); });
+        _clock.Lap(_profile, FluidStepProfile::Prepare);
+    }
     std::swap(_x, _px);
     std::swap(_y, _py);
     std::swap(_z, _pz);
@@ -1192,7 +1186,19 @@ void FluidSolver::ProjectColliders(bool friction) {
     });
 }
 
-void FluidSolver::ApplyViscosity() {
+void FluidSolver::UpdateVelocities(float invDt, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+        float vx = (_px[k] - _x[k]) * invDt, vy = (_py[k] - _y[k]) * invDt, vz = (_pz[k] - _z[k]) * invDt;
+        if (!std::isfinite(vx + vy + vz)) {
+            // A broken particle stays where it was rather than spreading NaN to its neighbours.
+            _px[k] = _x[k], _py[k] = _y[k], _pz[k] = _z[k];
+            vx = vy = vz = 0;
+        }
+        _vx[k] = vx, _vy[k] = vy, _vz[k] = vz;
+    }
+}
+
+void FluidSolver::ApplyViscosity(float invDt) {
     // The kernel weights of the last density iteration serve: the collider and shape passes
     // since then moved particles by a sliver, and the blend is a smoothing anyway.
     const std::uint32_t* __restrict off = _grid.offsets();
@@ -1203,6 +1209,7 @@ void FluidSolver::ApplyViscosity() {
     float* __restrict vel = _pos4.data();
     float* __restrict acc = _acc4.data();
     ForPoints([&](int, std::size_t begin, std::size_t end) {
+        UpdateVelocities(invDt, begin, end);
         for (std::size_t i = begin; i < end; ++i) {
             vel[4 * i] = _vx[i], vel[4 * i + 1] = _vy[i], vel[4 * i + 2] = _vz[i], vel[4 * i + 3] = 0;
             acc[4 * i] = acc[4 * i + 1] = acc[4 * i + 2] = acc[4 * i + 3] = 0;

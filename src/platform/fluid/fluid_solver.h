@@ -200,7 +200,10 @@ class FluidSolver : public Component, public FixedStepSystem {
     void FindCandidates(float reach);
     void SolveDensity();
     void ProjectColliders(bool friction);
-    void ApplyViscosity();
+    // The velocity of slots [begin, end) from its move over a substep (1 / dt = invDt).
+    void UpdateVelocities(float invDt, std::size_t begin, std::size_t end);
+    // The XSPH blend, after the velocity update (UpdateVelocities) in its first run.
+    void ApplyViscosity(float invDt);
     void ApplyShapeMatching();
     // fn(chunk, begin, end) over the active points, spread over the pool: chunk c is slots
     // [bounds[c], bounds[c + 1]) (by default the point chunks that follow the pair sums').
