@@ -4,9 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "app/command_line.h"
 #include "platform/engine.h"
+#include "platform/fluid/worker_pool.h"
 
 namespace pourpaw {
 
@@ -34,13 +36,19 @@ class HeadlessBackEnd final : public BackEnd {
 public:
     int Start(engine::Engine& engine, const Options& options) override;
     bool Frame(engine::Engine& engine) override;
-    int Stop(engine::Engine&) override { return 0; }
+    int Stop(engine::Engine&) override {
+        _onItsCpu.reset();
+        return 0;
+    }
 
 private:
     float _dt = 1.0f / 60.0f;
     long long _frames = -1;  // frames to run; -1: until the game quits
     long long _done = 0;
     std::optional<double> _replaySeconds;  // a replay's own seconds to run; none: to its end
+    // The frames run back to back and neither draw nor play sound, so the calling thread stays
+    // on the fluid pool's CPU for the whole run rather than moving there and back every step.
+    std::optional<engine::WorkerPool::CallerOnItsCpu> _onItsCpu;
 };
 
 // The window back end, when the program was built with one (null otherwise). In the browser

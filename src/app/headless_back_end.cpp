@@ -16,6 +16,7 @@ int HeadlessBackEnd::Start(engine::Engine& engine, const Options& options) {
     _done = 0;
     engine.screen().width = options.width;
     engine.screen().height = options.height;
+    _onItsCpu.emplace(engine::WorkerPool::Shared());
     return 0;
 }
 

@@ -60,6 +60,12 @@ constexpr int TicketChunks(std::uint64_t t) {
     return static_cast<int>(t & 0xff);
 }
 
+#if POURPAW_THREADS && defined(__linux__)
+// The CPU a CallerOnItsCpu holds this thread on (−1: none), and the set it had before.
+thread_local int tHeldCpu = -1;
+thread_local cpu_set_t tHeldSaved;
+#endif
+
 std::unique_ptr<WorkerPool>& SharedSlot() {
     static std::unique_ptr<WorkerPool> pool = std::make_unique<WorkerPool>(1);
     return pool;
@@ -75,7 +81,13 @@ WorkerPool::WorkerPool(int threads) {
     // The caller keeps the CPU it runs on now; the workers take the next ones of its set.
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
-    if (_size > 1 && sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) >= _size) {
+    // A creator that a CallerOnItsCpu holds on one CPU counts the set it had before.
+    bool known = true;
+    if (tHeldCpu >= 0)
+        allowed = tHeldSaved;
+    else
+        known = sched_getaffinity(0, sizeof allowed, &allowed) == 0;
+    if (_size > 1 && known && CPU_COUNT(&allowed) >= _size) {
         int here = sched_getcpu();
         int cpus[kMaxThreads];
         int count = 0;
@@ -130,11 +142,18 @@ int WorkerPool::MachineThreads() {
 
 WorkerPool::CallerOnItsCpu::CallerOnItsCpu(const WorkerPool& pool, bool used) {
 #if POURPAW_THREADS && defined(__linux__)
-    if (!used || pool._callerCpu < 0 || pthread_getaffinity_np(pthread_self(), sizeof _saved, &_saved) != 0) return;
+    if (!used || pool._callerCpu < 0 || pool._callerCpu == tHeldCpu ||
+        pthread_getaffinity_np(pthread_self(), sizeof _saved, &_saved) != 0)
+        return;
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(pool._callerCpu, &one);
     _moved = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+    if (!_moved) return;
+    // An outer hold on another CPU (another pool's) comes back when this one ends.
+    _heldBefore = tHeldCpu;
+    if (tHeldCpu < 0) tHeldSaved = _saved;
+    tHeldCpu = pool._callerCpu;
 #else
     (void)pool, (void)used;
 #endif
@@ -142,7 +161,9 @@ WorkerPool::CallerOnItsCpu::CallerOnItsCpu(const WorkerPool& pool, bool used) {
 
 WorkerPool::CallerOnItsCpu::~CallerOnItsCpu() {
 #if POURPAW_THREADS && defined(__linux__)
-    if (_moved) (void)pthread_setaffinity_np(pthread_self(), sizeof _saved, &_saved);
+    if (!_moved) return;
+    (void)pthread_setaffinity_np(pthread_self(), sizeof _saved, &_saved);
+    tHeldCpu = _heldBefore;
 #endif
 }
 

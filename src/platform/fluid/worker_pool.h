@@ -5,6 +5,7 @@
 // When the creating thread may run on at least as many CPUs as the pool has threads, each
 // worker is kept on one CPU of that set and the calling thread, during a step, on another
 // (CallerOnItsCpu): fork-joins of a few microseconds need every thread on a core of its own.
+// A caller that runs steps back to back (the headless game) holds it around all of them.
 //
 // Thread t of the pool (the caller is 0) first runs its own block of a run's chunks (about
 // chunks / size of them, in order; see BlockBegin), so that the passes of a step, chunked alike, find their
@@ -63,6 +64,11 @@ class WorkerPool {
     // pool's workers have CPUs of their own (see the constructor); then it gets its own set of
     // CPUs back. For the span of a solver step: a scheduler that packs busy threads onto few
     // CPUs would otherwise put the caller on a worker's CPU, halving both.
+    // One inside another on a thread already held on that CPU does nothing (no system call):
+    // a run of steps back to back holds one around all of them, and the steps' own cost
+    // nothing. Not across frames that draw or play sound: threads the caller starts while it
+    // is held (a sound device's) would inherit its one CPU. A pool made while its creator is
+    // held takes the CPUs the creator had before.
     class CallerOnItsCpu {
       public:
         // used: whether the step hands work to the pool at all (else this does nothing).
@@ -74,6 +80,7 @@ class WorkerPool {
 #if POURPAW_THREADS && defined(__linux__)
       private:
         bool _moved = false;
+        int _heldBefore = -1;  // the CPU an outer one holds this thread on, else −1
         cpu_set_t _saved;
 #endif
     };

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -109,6 +110,67 @@ TEST(WorkerPool, ChunkBoundsTileTheCountAndFallOnWholeCacheLinesWhenLongEnough) 
 }
 
 #if POURPAW_THREADS && defined(__linux__)
+cpu_set_t CallerCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    EXPECT_EQ(pthread_getaffinity_np(pthread_self(), sizeof set, &set), 0);
+    return set;
+}
+
+// Runs the pool until one of its workers has run a chunk; the CPUs its workers ran on then,
+// or an empty set when none did.
+cpu_set_t WorkerCpus(WorkerPool& pool) {
+    const std::thread::id caller = std::this_thread::get_id();
+    cpu_set_t seen;
+    CPU_ZERO(&seen);
+    std::atomic<bool> ran{false};
+    for (int run = 0; run < 200 && !ran.load(); ++run) {
+        auto task = [&](int) {
+            if (std::this_thread::get_id() != caller) {
+                CPU_SET(sched_getcpu(), &seen);  // one worker: no other thread writes the set
+                ran = true;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        };
+        pool.Run(2, task);
+    }
+    return seen;
+}
+
+TEST(WorkerPool, AStepInsideAHoldLeavesTheCallerHeldAndAPoolMadeMeanwhileStillPinsItsWorkers) {
+    const cpu_set_t before = CallerCpus();
+    if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "one CPU: the pool pins nothing";
+    auto pool = std::make_unique<WorkerPool>(2);
+    {
+        WorkerPool::CallerOnItsCpu run(*pool);
+        const cpu_set_t held = CallerCpus();
+        ASSERT_EQ(CPU_COUNT(&held), 1);
+        {
+            WorkerPool::CallerOnItsCpu step(*pool);
+            const cpu_set_t now = CallerCpus();
+            EXPECT_TRUE(CPU_EQUAL(&now, &held));
+        }
+        cpu_set_t now = CallerCpus();
+        EXPECT_TRUE(CPU_EQUAL(&now, &held)) << "a step's end let go of the run's hold";
+        // Its threads would inherit the held caller's one CPU: the pool pins them to CPUs of
+        // the caller's set from before the hold, none of them the caller's.
+        pool = std::make_unique<WorkerPool>(2);
+        {
+            WorkerPool::CallerOnItsCpu step(*pool);
+            now = CallerCpus();
+            EXPECT_TRUE(CPU_EQUAL(&now, &held));
+            cpu_set_t workers = WorkerCpus(*pool), both;
+            ASSERT_EQ(CPU_COUNT(&workers), 1) << "the worker never ran a chunk";
+            CPU_AND(&both, &workers, &held);
+            EXPECT_EQ(CPU_COUNT(&both), 0) << "a worker ran on the caller's CPU";
+            CPU_AND(&both, &workers, &before);
+            EXPECT_EQ(CPU_COUNT(&both), 1) << "a worker ran outside the caller's CPUs";
+        }
+    }
+    const cpu_set_t after = CallerCpus();
+    EXPECT_TRUE(CPU_EQUAL(&after, &before));
+}
+
 TEST(WorkerPool, TheCallerIsKeptOffTheWorkersCpusDuringAStepAndGetsItsCpusBackAfter) {
     cpu_set_t before;
     ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof before, &before), 0);
