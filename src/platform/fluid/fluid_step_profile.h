@@ -11,12 +11,13 @@ namespace engine {
 
 struct FluidStepProfile {
     enum Phase : int {
-        Prepare,    // gathering particles and colliders, prediction, velocity update, scatter
+        Prepare,    // gathering particles and colliders, prediction and sort, scatter
+                    // (and the velocity update when there is no viscosity pass to make it)
         Search,     // neighbour search and pair indexing
         Density,    // density constraints
         Colliders,  // collider candidates and projection with friction
         Shape,      // shape matching
-        Viscosity,  // XSPH viscosity
+        Viscosity,  // the velocity update and XSPH viscosity
         Contacts,   // the contact report's distances (not the listeners)
         PhaseCount
     };
