@@ -585,6 +585,9 @@ void FluidSolver::FindCandidates(float reach) {
             const Quaternion& q = shape->pose.rotation;
             *frame = {shape->pose.position, q * Vector3::right(), q * Vector3::up(), q * Vector3::forward()};
         }
+        // A collider that keeps its pose over the substep carries nothing along (the friction
+        // below then skips the carried move, which would be exactly zero).
+        s.still = std::memcmp(&s.beforeFrame, &s.nowFrame, sizeof(Frame)) == 0;
     }
     const float radius = particleRadius();
     // Per chunk of particles (equal cuts), in particle order; the chunks' lists are joined in order.
@@ -612,7 +615,6 @@ void FluidSolver::FindCandidates(float reach) {
                     // inside a tilted floor's bounds.
                     // The move relative to the collider counts, so a collider sweeping past a resting
                     // particle is still tested against it.
-                    Vector3 nrm;
                     Vector3 a = s.beforeFrame.ToLocal({_x[k], _y[k], _z[k]}),
                             b = s.nowFrame.ToLocal({_px[k], _py[k], _pz[k]});
                     float move = (b - a).magnitude();
@@ -624,8 +626,7 @@ void FluidSolver::FindCandidates(float reach) {
                     if (s.before.kind == ShapeKind::Box && s.now.kind == ShapeKind::Box &&
                         FaceGap(a, s.before.halfExtents) > limit && FaceGap(b, s.now.halfExtents) > limit)
                         continue;
-                    float d =
-                        std::min(s.before.SignedDistanceLocal(a, &nrm), s.now.SignedDistanceLocal(b, &nrm));
+                    float d = std::min(s.before.DistanceLocal(a), s.now.DistanceLocal(b));
                     if (d > limit) continue;
                     Candidate cand{c, -1, 1.0f, a};
                     if (s.now.kind == ShapeKind::Box) {
@@ -1168,9 +1169,11 @@ void FluidSolver::ProjectColliders(bool friction) {
                 p += nw * pen;
                 if (friction) {
                     // Tangential slip relative to the collider's own motion at that point this substep.
-                    Vector3 lp = c.nowFrame.ToLocal(p);
-                    Vector3 carried = c.nowFrame.FromLocal(lp) - c.beforeFrame.FromLocal(lp);
-                    Vector3 slip = p - Vector3{_x[k], _y[k], _z[k]} - carried;
+                    Vector3 slip = p - Vector3{_x[k], _y[k], _z[k]};
+                    if (!c.still) {
+                        Vector3 lp = c.nowFrame.ToLocal(p);
+                        slip -= c.nowFrame.FromLocal(lp) - c.beforeFrame.FromLocal(lp);
+                    }
                     slip -= nw * Vector3::Dot(slip, nw);
                     float sl = slip.magnitude();
                     if (sl > 0) {
@@ -1392,10 +1395,13 @@ void FluidSolver::BuildContacts(Vector3 origin, float scale) {
                     continue;
                 // Shape::SignedDistance in its two halves: the normal is turned back into
                 // solver space only for a particle that touches.
-                Vector3 ln;
-                float sd = c.now.SignedDistanceLocal(c.now.ToLocal(p), &ln);
+                // The distance first: the normal is made only for a particle that touches.
+                const Vector3 q = c.now.ToLocal(p);
+                float sd = c.now.DistanceLocal(q);
                 float gap = sd - radius;
                 if (gap >= margin) continue;
+                Vector3 ln;
+                (void)c.now.SignedDistanceLocal(q, &ln);
                 Vector3 nrm = c.now.pose.rotation * ln;
                 FluidContact contact;
                 contact.particle = static_cast<int>(i);

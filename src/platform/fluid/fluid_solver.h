@@ -157,6 +157,7 @@ class FluidSolver : public Component, public FixedStepSystem {
         Shape from, to;     // solver space, start and end of the step
         Shape before, now;  // interpolated for the current substep
         Frame beforeFrame, nowFrame;
+        bool still = false;  // the two frames are the same (made with the frames, near the body only)
         Vector3 lo, hi;  // bounds swept from `before` to `now` (after the contacts: of `now`)
         Vector3 nowLo, nowHi;  // bounds of `now`, which are the next substep's `before` bounds
     };

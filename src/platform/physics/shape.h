@@ -27,6 +27,9 @@ struct Shape {
     [[nodiscard]] float SignedDistance(Vector3 p, Vector3* normal) const;
     // The same for a point given in the shape's own frame (already un-rotated, centre at 0).
     [[nodiscard]] float SignedDistanceLocal(Vector3 local, Vector3* localNormal) const;
+    // The same distance without the normal, bit for bit (no divisions: for hot tests that
+    // only compare it).
+    [[nodiscard]] float DistanceLocal(Vector3 local) const;
     // Loose axis-aligned bounds in the shape's frame.
     void Bounds(Vector3* lo, Vector3* hi) const;
     // p expressed in the shape's own frame and back.

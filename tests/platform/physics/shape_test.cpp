@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/physics/box_collider.h"
@@ -69,6 +72,11 @@ TEST(ShapeDistance, ExactSignedDistanceAndNormal) {
         EXPECT_NEAR(n.x, c.normal.x, 1e-5f) << c.name;
         EXPECT_NEAR(n.y, c.normal.y, 1e-5f) << c.name;
         EXPECT_NEAR(n.z, c.normal.z, 1e-5f) << c.name;
+        // The distance alone is the same float as the one made with the normal.
+        const Vector3 local = c.shape.ToLocal(c.point);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(c.shape.DistanceLocal(local)),
+                  std::bit_cast<std::uint32_t>(c.shape.SignedDistanceLocal(local, &n)))
+            << c.name;
     }
 }
 
