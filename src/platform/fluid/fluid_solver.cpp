@@ -539,22 +539,47 @@ void FluidSolver::NearColliders(Vector3 lo, Vector3 hi, bool solidOnly) {
 }
 
 void FluidSolver::BodyBox(float reach, bool swept, Vector3* lo, Vector3* hi) {
-    // Per chunk, then over the chunks: a minimum and a maximum are the same in any order.
+    // Per chunk, then over the chunks: a minimum and a maximum are the same in any order, and
+    // the reach, added once at the end, moves every point's bound alike.
     Vector3 los[WorkerPool::kMaxThreads], his[WorkerPool::kMaxThreads];
+    const float* const ends[2][3] = {{_x.data(), _y.data(), _z.data()}, {_px.data(), _py.data(), _pz.data()}};
+    const float* __restrict w = _w.data();
     ForPoints([&](int chunk, std::size_t begin, std::size_t end) {
-        Vector3 l{kInfinity, kInfinity, kInfinity}, h{-kInfinity, -kInfinity, -kInfinity};
-        for (std::size_t k = begin; k < end; ++k) {
-            if (swept && _w[k] == 0) continue;
-            const Vector3 a{_x[k], _y[k], _z[k]};
-            const Vector3 b = swept ? Vector3{_px[k], _py[k], _pz[k]} : a;
-            for (int i = 0; i < 3; ++i)
-                l[i] = std::min(l[i], std::min(a[i], b[i]) - reach), h[i] = std::max(h[i], std::max(a[i], b[i]) + reach);
+        float l[3] = {kInfinity, kInfinity, kInfinity}, h[3] = {-kInfinity, -kInfinity, -kInfinity};
+        std::size_t k = begin;
+#if defined(__SSE2__)
+        // Four points at a time; with the move, a pinned point (inverse mass 0) counts for nothing.
+        const __m128 inf = _mm_set1_ps(kInfinity), negInf = _mm_set1_ps(-kInfinity);
+        __m128 l4[3] = {inf, inf, inf}, h4[3] = {negInf, negInf, negInf};
+        for (; k + 4 <= end; k += 4) {
+            const __m128 skip = swept ? _mm_cmpeq_ps(_mm_loadu_ps(w + k), _mm_setzero_ps()) : _mm_setzero_ps();
+            for (int a = 0; a < 3; ++a) {
+                __m128 from = _mm_loadu_ps(ends[0][a] + k), to = swept ? _mm_loadu_ps(ends[1][a] + k) : from;
+                __m128 low = _mm_min_ps(from, to), high = _mm_max_ps(from, to);
+                low = _mm_or_ps(_mm_and_ps(skip, inf), _mm_andnot_ps(skip, low));
+                high = _mm_or_ps(_mm_and_ps(skip, negInf), _mm_andnot_ps(skip, high));
+                l4[a] = _mm_min_ps(l4[a], low), h4[a] = _mm_max_ps(h4[a], high);
+            }
         }
-        los[chunk] = l, his[chunk] = h;
+        for (int a = 0; a < 3; ++a) {
+            alignas(16) float lanes[2][4];
+            _mm_store_ps(lanes[0], l4[a]), _mm_store_ps(lanes[1], h4[a]);
+            for (int i = 0; i < 4; ++i) l[a] = std::min(l[a], lanes[0][i]), h[a] = std::max(h[a], lanes[1][i]);
+        }
+#endif
+        for (; k < end; ++k) {
+            if (swept && w[k] == 0) continue;
+            for (int a = 0; a < 3; ++a) {
+                const float from = ends[0][a][k], to = swept ? ends[1][a][k] : from;
+                l[a] = std::min(l[a], std::min(from, to)), h[a] = std::max(h[a], std::max(from, to));
+            }
+        }
+        los[chunk] = {l[0], l[1], l[2]}, his[chunk] = {h[0], h[1], h[2]};
     });
     *lo = los[0], *hi = his[0];
     for (int c = 1; c < _pointChunks; ++c)
         for (int i = 0; i < 3; ++i) (*lo)[i] = std::min((*lo)[i], los[c][i]), (*hi)[i] = std::max((*hi)[i], his[c][i]);
+    for (int i = 0; i < 3; ++i) (*lo)[i] -= reach, (*hi)[i] += reach;
 }
 
 namespace {
@@ -1272,13 +1297,50 @@ void FluidSolver::ApplyViscosity(float invDt) {
 }
 
 namespace {
-// Quaternion × vector with the engine's operations in its order, inlined for the
-// per-particle loop (the out-of-line call was about 5 % of the game's fluid step).
-inline Vector3 Rotate(const Quaternion& q, Vector3 v) {
-    Vector3 u{q.x, q.y, q.z};
-    Vector3 t = Vector3::Cross(u, v) * 2.0f;
-    return v + t * q.w + Vector3::Cross(u, t);
+#if defined(__SSE2__)
+// Four floats with the arithmetic the shape match's last pass uses, each lane rounded as one
+// float would be: the pass's template below runs on one particle or on four with the same bits.
+struct Float4 {
+    __m128 v;
+    Float4() : v(_mm_setzero_ps()) {}
+    Float4(__m128 x) : v(x) {}
+    Float4(float x) : v(_mm_set1_ps(x)) {}
+    friend Float4 operator+(Float4 a, Float4 b) { return _mm_add_ps(a.v, b.v); }
+    friend Float4 operator-(Float4 a, Float4 b) { return _mm_sub_ps(a.v, b.v); }
+    friend Float4 operator*(Float4 a, Float4 b) { return _mm_mul_ps(a.v, b.v); }
+};
+#endif
+
+// A quaternion (x, y, z, w) times a vector, with the engine's operations in its order
+// (t = 2 u × v, then v + w t + u × t), on floats or on lanes of them.
+template <class F>
+inline void Rotate(const F q[4], F& x, F& y, F& z) {
+    const F tx = (q[1] * z - q[2] * y) * F(2.0f), ty = (q[2] * x - q[0] * z) * F(2.0f),
+            tz = (q[0] * y - q[1] * x) * F(2.0f);
+    x = x + tx * q[3] + (q[1] * tz - q[2] * ty);
+    y = y + ty * q[3] + (q[2] * tx - q[0] * tz);
+    z = z + tz * q[3] + (q[0] * ty - q[1] * tx);
 }
+
+// What the shape match's last pass keeps fixed for one group, on floats or on lanes of them.
+template <class F>
+struct ShapePull {
+    F rotation[4], inverse[4];  // the group's rotation R and its inverse
+    F centroid[3], restCentroid[3];
+    F alpha, creep;
+    // p pulled toward its goal, the centroid plus R times its rest offset q; *d then the
+    // pulled point's offset turned back by R, less q (what the rest shape creeps by).
+    void Pull(F p[3], const F rest[3], F d[3], bool creeps) const {
+        F g[3] = {rest[0] - restCentroid[0], rest[1] - restCentroid[1], rest[2] - restCentroid[2]};
+        const F q[3] = {g[0], g[1], g[2]};
+        Rotate(rotation, g[0], g[1], g[2]);
+        for (int a = 0; a < 3; ++a) p[a] = p[a] + ((centroid[a] + g[a]) - p[a]) * alpha;
+        if (!creeps) return;
+        for (int a = 0; a < 3; ++a) d[a] = p[a] - centroid[a];
+        Rotate(inverse, d[0], d[1], d[2]);
+        for (int a = 0; a < 3; ++a) d[a] = d[a] - q[a];
+    }
+};
 
 // The rotation part of A (columns a0 a1 a2), by iterating from the last step's rotation
 // toward the one that best aligns the rotated rest axes with A's columns.
@@ -1342,24 +1404,59 @@ void FluidSolver::ApplyShapeMatching() {
     const float alpha = std::clamp(distanceConstraintParameters.stiffness, 0.0f, 1.0f);
     const float creep = std::clamp(distanceConstraintParameters.plasticCreep, 0.0f, 1.0f);
     const float threshold = distanceConstraintParameters.plasticThreshold * particleSpacing;
+    const float limit2 = threshold * threshold;
+    const bool creeps = creep > 0;
+    float* __restrict px = _px.data();
+    float* __restrict py = _py.data();
+    float* __restrict pz = _pz.data();
+    float* __restrict rx = _rx.data();
+    float* __restrict ry = _ry.data();
+    float* __restrict rz = _rz.data();
+    const float* __restrict w = _w.data();
     ForPoints([&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-            std::size_t g = _g[k];
-            if (_w[k] == 0) continue;
+        for (std::size_t k = begin; k < end;) {
+            // A run of one group's particles (one body is one run).
+            const std::size_t g = _g[k];
+            std::size_t last = k;
+            while (last < end && _g[last] == g) ++last;
             const Quaternion& R = _groups[g].rotation;
-            Vector3 q = Vector3{_rx[k], _ry[k], _rz[k]} - _groupRestCentroid[g];
-            Vector3 c = _groupCentroid[g];
-            Vector3 p{_px[k], _py[k], _pz[k]};
-            Vector3 goal = c + Rotate(R, q);
-            p += (goal - p) * alpha;
-            _px[k] = p.x, _py[k] = p.y, _pz[k] = p.z;
-            if (creep > 0) {
-                Vector3 diff = Rotate(Quaternion::Inverse(R), p - c) - q;
-                if (diff.sqrMagnitude() > threshold * threshold) {
-                    _rx[k] += diff.x * creep;
-                    _ry[k] += diff.y * creep;
-                    _rz[k] += diff.z * creep;
-                }
+            const Vector3 c = _groupCentroid[g], r = _groupRestCentroid[g];
+            const ShapePull<float> one{{R.x, R.y, R.z, R.w}, {-R.x, -R.y, -R.z, R.w}, {c.x, c.y, c.z},
+                                       {r.x, r.y, r.z}, alpha, creep};
+#if defined(__SSE2__)
+            // Four particles at a time; a pinned one (inverse mass 0) keeps its place and rest shape.
+            ShapePull<Float4> four{{}, {}, {}, {}, alpha, creep};
+            for (int a = 0; a < 4; ++a) four.rotation[a] = one.rotation[a], four.inverse[a] = one.inverse[a];
+            for (int a = 0; a < 3; ++a) four.centroid[a] = one.centroid[a], four.restCentroid[a] = one.restCentroid[a];
+            for (; k + 4 <= last; k += 4) {
+                const __m128 moves = _mm_cmpneq_ps(_mm_loadu_ps(w + k), _mm_setzero_ps());
+                const __m128 p0[3] = {_mm_loadu_ps(px + k), _mm_loadu_ps(py + k), _mm_loadu_ps(pz + k)};
+                const __m128 r0[3] = {_mm_loadu_ps(rx + k), _mm_loadu_ps(ry + k), _mm_loadu_ps(rz + k)};
+                Float4 p[3] = {p0[0], p0[1], p0[2]}, d[3] = {0.0f, 0.0f, 0.0f};
+                const Float4 rest[3] = {r0[0], r0[1], r0[2]};
+                four.Pull(p, rest, d, creeps);
+                auto pick = [](__m128 mask, __m128 yes, __m128 no) {
+                    return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+                };
+                _mm_storeu_ps(px + k, pick(moves, p[0].v, p0[0]));
+                _mm_storeu_ps(py + k, pick(moves, p[1].v, p0[1]));
+                _mm_storeu_ps(pz + k, pick(moves, p[2].v, p0[2]));
+                if (!creeps) continue;
+                const Float4 d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                const __m128 grows = _mm_and_ps(moves, _mm_cmpgt_ps(d2.v, _mm_set1_ps(limit2)));
+                _mm_storeu_ps(rx + k, pick(grows, (rest[0] + d[0] * four.creep).v, r0[0]));
+                _mm_storeu_ps(ry + k, pick(grows, (rest[1] + d[1] * four.creep).v, r0[1]));
+                _mm_storeu_ps(rz + k, pick(grows, (rest[2] + d[2] * four.creep).v, r0[2]));
+            }
+#endif
+            for (; k < last; ++k) {
+                if (w[k] == 0) continue;
+                float p[3] = {px[k], py[k], pz[k]}, d[3] = {0, 0, 0};
+                const float rest[3] = {rx[k], ry[k], rz[k]};
+                one.Pull(p, rest, d, creeps);
+                px[k] = p[0], py[k] = p[1], pz[k] = p[2];
+                if (creeps && d[0] * d[0] + d[1] * d[1] + d[2] * d[2] > limit2)
+                    rx[k] = rest[0] + d[0] * creep, ry[k] = rest[1] + d[1] * creep, rz[k] = rest[2] + d[2] * creep;
             }
         }
     });
