@@ -10,6 +10,7 @@
 #include "platform/fluid/fluid_solver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -615,6 +616,47 @@ void FluidSolver::FindCandidates(float reach) {
         s.still = std::memcmp(&s.beforeFrame, &s.nowFrame, sizeof(Frame)) == 0;
     }
     const float radius = particleRadius();
+    // Whether collider c may meet particle k this substep: the swept box of the particle's move
+    // (so a fast particle still meets a thin wall) against the collider's swept bounds, then,
+    // for a box, the faces' gaps at both ends of the move (in the box's frame at each end: the
+    // move relative to the collider counts, so a collider sweeping past a resting particle is
+    // still tested against it). A box's distance is at least the largest of |q_i| − e_i
+    // (exactly that inside; outside the root of a sum of squares that holds it), so a point
+    // beyond the limit by that measure at both ends is dropped without the distances.
+    auto mayMeet = [&](std::size_t k, const ColliderState& s) {
+        float lx = std::min(_x[k], _px[k]) - reach, hx = std::max(_x[k], _px[k]) + reach;
+        float ly = std::min(_y[k], _py[k]) - reach, hy = std::max(_y[k], _py[k]) + reach;
+        float lz = std::min(_z[k], _pz[k]) - reach, hz = std::max(_z[k], _pz[k]) + reach;
+        if (hx < s.lo.x || lx > s.hi.x || hy < s.lo.y || ly > s.hi.y || hz < s.lo.z || lz > s.hi.z) return false;
+        if (s.before.kind != ShapeKind::Box || s.now.kind != ShapeKind::Box) return true;
+        const Vector3 a = s.beforeFrame.ToLocal({_x[k], _y[k], _z[k]}), b = s.nowFrame.ToLocal({_px[k], _py[k], _pz[k]});
+        const float limit = reach + (b - a).magnitude();
+        return !(FaceGap(a, s.before.halfExtents) > limit && FaceGap(b, s.now.halfExtents) > limit);
+    };
+    // The exact test of a collider that may meet particle k: the distance once per substep spares
+    // the iterations the far particles inside a tilted floor's bounds. For a box, what stays
+    // fixed over the iterations goes with the candidate.
+    auto consider = [&](std::size_t k, std::uint32_t c, std::vector<Candidate>& out) {
+        const ColliderState& s = _colliders[c];
+        const Vector3 a = s.beforeFrame.ToLocal({_x[k], _y[k], _z[k]}), b = s.nowFrame.ToLocal({_px[k], _py[k], _pz[k]});
+        const float limit = reach + (b - a).magnitude();
+        if (std::min(s.before.DistanceLocal(a), s.now.DistanceLocal(b)) > limit) return;
+        Candidate cand{c, -1, 1.0f, a};
+        if (s.now.kind == ShapeKind::Box) {
+            Vector3 ex = s.now.halfExtents + Vector3{radius, radius, radius};
+            cand.axis = -2 - OutsidePlane(a, ex);
+            if (std::fabs(a.x) <= ex.x && std::fabs(a.y) <= ex.y && std::fabs(a.z) <= ex.z) {
+                // Already touching at the substep start: it leaves by the face nearest to where
+                // it was then (see ProjectColliders).
+                Vector3 an;
+                (void)s.now.SignedDistanceLocal(a, &an);
+                cand.axis = std::fabs(an.x) > 0.5f ? 0 : (std::fabs(an.y) > 0.5f ? 1 : 2);
+                cand.side = an[cand.axis] < 0 ? -1.0f : 1.0f;
+            }
+        }
+        out.push_back(cand);
+    };
+    const std::size_t nearCount = _near.size();
     // Per chunk of particles (equal cuts), in particle order; the chunks' lists are joined in order.
     std::size_t sizes[WorkerPool::kMaxThreads];
     ForPoints([&](int chunk, std::size_t begin, std::size_t end) {
@@ -625,50 +667,25 @@ void FluidSolver::FindCandidates(float reach) {
         if (_pointChunks > 1) local.swap(_chunkCand[chunk]);
         std::vector<Candidate>& out = _pointChunks == 1 ? _cand : local;
         out.clear();
-        for (std::size_t k = begin; k < end; ++k) {
-            if (_w[k] != 0) {
-                // The swept box of the particle's move, so a fast particle still meets a thin wall.
-                float lx = std::min(_x[k], _px[k]) - reach, hx = std::max(_x[k], _px[k]) + reach;
-                float ly = std::min(_y[k], _py[k]) - reach, hy = std::max(_y[k], _py[k]) + reach;
-                float lz = std::min(_z[k], _pz[k]) - reach, hz = std::max(_z[k], _pz[k]) + reach;
-                for (std::uint32_t c : _near) {
-                    const ColliderState& s = _colliders[c];
-                    if (hx < s.lo.x || lx > s.hi.x || hy < s.lo.y || ly > s.hi.y || hz < s.lo.z ||
-                        lz > s.hi.z)
-                        continue;
-                    // The exact distance once per substep spares the iterations the far particles
-                    // inside a tilted floor's bounds.
-                    // The move relative to the collider counts, so a collider sweeping past a resting
-                    // particle is still tested against it.
-                    Vector3 a = s.beforeFrame.ToLocal({_x[k], _y[k], _z[k]}),
-                            b = s.nowFrame.ToLocal({_px[k], _py[k], _pz[k]});
-                    float move = (b - a).magnitude();
-                    const float limit = reach + move;
-                    // A box's distance is at least the largest of |q_i| − e_i (exactly that
-                    // inside; outside the root of a sum of squares that holds it), so a point
-                    // beyond the limit by that measure at both ends is dropped without the
-                    // distances.
-                    if (s.before.kind == ShapeKind::Box && s.now.kind == ShapeKind::Box &&
-                        FaceGap(a, s.before.halfExtents) > limit && FaceGap(b, s.now.halfExtents) > limit)
-                        continue;
-                    float d = std::min(s.before.DistanceLocal(a), s.now.DistanceLocal(b));
-                    if (d > limit) continue;
-                    Candidate cand{c, -1, 1.0f, a};
-                    if (s.now.kind == ShapeKind::Box) {
-                        Vector3 ex = s.now.halfExtents + Vector3{radius, radius, radius};
-                        cand.axis = -2 - OutsidePlane(a, ex);
-                        if (std::fabs(a.x) <= ex.x && std::fabs(a.y) <= ex.y && std::fabs(a.z) <= ex.z) {
-                            // Already touching at the substep start: it leaves by the face nearest
-                            // to where it was then (see ProjectColliders).
-                            Vector3 an;
-                            (void)s.now.SignedDistanceLocal(a, &an);
-                            cand.axis = std::fabs(an.x) > 0.5f ? 0 : (std::fabs(an.y) > 0.5f ? 1 : 2);
-                            cand.side = an[cand.axis] < 0 ? -1.0f : 1.0f;
-                        }
-                    }
-                    out.push_back(cand);
+        std::size_t k = begin;
+#if defined(__SSE2__)
+        // Four particles at a time through the first tests, with the same operations lane by
+        // lane, for up to 32 colliders near the body: a bit per collider and particle.
+        if (nearCount <= 32)
+            for (; k + 4 <= end; k += 4) {
+                std::uint32_t meets[4] = {0, 0, 0, 0};
+                MayMeetFour(k, reach, meets);
+                for (std::size_t l = 0; l < 4; ++l) {
+                    for (std::uint32_t m = meets[l]; m != 0; m &= m - 1)
+                        consider(k + l, _near[static_cast<std::size_t>(std::countr_zero(m))], out);
+                    _candStart[k + l + 1] = static_cast<std::uint32_t>(out.size());
                 }
             }
+#endif
+        for (; k < end; ++k) {
+            if (_w[k] != 0)
+                for (std::uint32_t c : _near)
+                    if (mayMeet(k, _colliders[c])) consider(k, c, out);
             _candStart[k + 1] = static_cast<std::uint32_t>(out.size());
         }
         sizes[chunk] = out.size();
@@ -676,6 +693,57 @@ void FluidSolver::FindCandidates(float reach) {
     }, _evenBounds);
     JoinChunkLists(*_pool, _pointChunks, _evenBounds, _chunkCand, sizes, _cand, _candStart.data());
 }
+
+#if defined(__SSE2__)
+void FluidSolver::MayMeetFour(std::size_t k, float reach, std::uint32_t meets[4]) const {
+    // The first tests of FindCandidates for particles k … k + 3 (a pinned one meets nothing).
+    const __m128 x = _mm_loadu_ps(_x.data() + k), y = _mm_loadu_ps(_y.data() + k), z = _mm_loadu_ps(_z.data() + k);
+    const __m128 px = _mm_loadu_ps(_px.data() + k), py = _mm_loadu_ps(_py.data() + k),
+                 pz = _mm_loadu_ps(_pz.data() + k);
+    const __m128 moves = _mm_cmpneq_ps(_mm_loadu_ps(_w.data() + k), _mm_setzero_ps());
+    const __m128 r = _mm_set1_ps(reach), absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 lx = _mm_sub_ps(_mm_min_ps(x, px), r), hx = _mm_add_ps(_mm_max_ps(x, px), r);
+    const __m128 ly = _mm_sub_ps(_mm_min_ps(y, py), r), hy = _mm_add_ps(_mm_max_ps(y, py), r);
+    const __m128 lz = _mm_sub_ps(_mm_min_ps(z, pz), r), hz = _mm_add_ps(_mm_max_ps(z, pz), r);
+    auto toLocal = [](const Frame& f, __m128 qx, __m128 qy, __m128 qz, __m128 out[3]) {
+        const __m128 dx = _mm_sub_ps(qx, _mm_set1_ps(f.origin.x)), dy = _mm_sub_ps(qy, _mm_set1_ps(f.origin.y)),
+                     dz = _mm_sub_ps(qz, _mm_set1_ps(f.origin.z));
+        const Vector3* axes[3] = {&f.x, &f.y, &f.z};
+        for (int i = 0; i < 3; ++i)
+            out[i] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, _mm_set1_ps(axes[i]->x)), _mm_mul_ps(dy, _mm_set1_ps(axes[i]->y))),
+                                _mm_mul_ps(dz, _mm_set1_ps(axes[i]->z)));
+    };
+    auto faceGap = [&](const __m128 q[3], Vector3 e) {
+        const __m128 gx = _mm_sub_ps(_mm_and_ps(q[0], absMask), _mm_set1_ps(e.x)),
+                     gy = _mm_sub_ps(_mm_and_ps(q[1], absMask), _mm_set1_ps(e.y)),
+                     gz = _mm_sub_ps(_mm_and_ps(q[2], absMask), _mm_set1_ps(e.z));
+        return _mm_max_ps(_mm_max_ps(gx, gy), gz);  // compared only, so the sign of a zero is moot
+    };
+    for (std::size_t i = 0; i < _near.size(); ++i) {
+        const ColliderState& s = _colliders[_near[i]];
+        __m128 out = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(hx, _mm_set1_ps(s.lo.x)), _mm_cmpgt_ps(lx, _mm_set1_ps(s.hi.x))),
+                               _mm_or_ps(_mm_cmplt_ps(hy, _mm_set1_ps(s.lo.y)), _mm_cmpgt_ps(ly, _mm_set1_ps(s.hi.y))));
+        out = _mm_or_ps(out, _mm_or_ps(_mm_cmplt_ps(hz, _mm_set1_ps(s.lo.z)), _mm_cmpgt_ps(lz, _mm_set1_ps(s.hi.z))));
+        __m128 may = _mm_andnot_ps(out, moves);
+        if (_mm_movemask_ps(may) == 0) continue;
+        if (s.before.kind == ShapeKind::Box && s.now.kind == ShapeKind::Box) {
+            __m128 a[3], b[3];
+            toLocal(s.beforeFrame, x, y, z, a);
+            toLocal(s.nowFrame, px, py, pz, b);
+            const __m128 mx = _mm_sub_ps(b[0], a[0]), my = _mm_sub_ps(b[1], a[1]), mz = _mm_sub_ps(b[2], a[2]);
+            const __m128 move = _mm_sqrt_ps(
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, mx), _mm_mul_ps(my, my)), _mm_mul_ps(mz, mz)));
+            const __m128 limit = _mm_add_ps(r, move);
+            const __m128 clear = _mm_and_ps(_mm_cmpgt_ps(faceGap(a, s.before.halfExtents), limit),
+                                            _mm_cmpgt_ps(faceGap(b, s.now.halfExtents), limit));
+            may = _mm_andnot_ps(clear, may);
+        }
+        const int lanes = _mm_movemask_ps(may);
+        for (int l = 0; l < 4; ++l)
+            if (lanes & (1 << l)) meets[l] |= 1u << i;
+    }
+}
+#endif
 
 namespace {
 // The tensile term of a pair from its kernel weight: −k (W / W(Δq))⁴.

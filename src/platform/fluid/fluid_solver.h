@@ -199,6 +199,11 @@ class FluidSolver : public Component, public FixedStepSystem {
     // left out), grown by reach on each side.
     void BodyBox(float reach, bool swept, Vector3* lo, Vector3* hi);
     void FindCandidates(float reach);
+#if defined(__SSE2__)
+    // FindCandidates' first tests for four particles from k: bit i of meets[l] when the i-th
+    // collider near the body may meet particle k + l.
+    void MayMeetFour(std::size_t k, float reach, std::uint32_t meets[4]) const;
+#endif
     void SolveDensity();
     void ProjectColliders(bool friction);
     // The velocity of slots [begin, end) from its move over a substep (1 / dt = invDt).
