@@ -245,6 +245,7 @@ void FluidSolver::Gather() {
     _sums8.resize(8 * total);
     _g.resize(total);
     _candStart.resize(total + 1);
+    _touches.resize(total);
     const int chunks = _pointChunks;
     std::size_t firstSlot[WorkerPool::kMaxThreads + 1] = {};
     if (chunks > 1 && static_cast<std::size_t>(_n) == total) {
@@ -1540,6 +1541,26 @@ void FluidSolver::BuildContacts(Vector3 origin, float scale) {
     Vector3 lo, hi;
     BodyBox(reach, false, &lo, &hi);
     NearColliders(lo, hi, false);
+    // First per slot, a bit per collider near the body (up to 32) that the particle may touch:
+    // the bounds, and for a box the exact distance, four particles at a time.
+    const bool bits = _near.size() <= 32;
+    auto nearBounds = [&](Vector3 p, const ColliderState& c) {
+        return !(p.x < c.lo.x - reach || p.x > c.hi.x + reach || p.y < c.lo.y - reach || p.y > c.hi.y + reach ||
+                 p.z < c.lo.z - reach || p.z > c.hi.z + reach);
+    };
+    if (bits)
+        ForPoints([&](int, std::size_t begin, std::size_t end) {
+            std::size_t k = begin;
+#if defined(__SSE2__)
+            for (; k + 4 <= end; k += 4) TouchBitsFour(k, reach, radius, margin, &_touches[k]);
+#endif
+            for (; k < end; ++k) {
+                std::uint32_t m = 0;
+                for (std::size_t i = 0; i < _near.size(); ++i)
+                    if (nearBounds({_x[k], _y[k], _z[k]}, _colliders[_near[i]])) m |= 1u << i;
+                _touches[k] = m;
+            }
+        });
     // In particle order: per chunk of solver indices, joined in order.
     const std::size_t total = _slotOf.size();
     const int chunks = ChunkCount(*_pool, total, kPointGrain);
@@ -1548,33 +1569,35 @@ void FluidSolver::BuildContacts(Vector3 origin, float scale) {
         if (chunks > 1) local.swap(_chunkContacts[chunk]);
         std::vector<FluidContact>& out = chunks == 1 ? _contacts : local;
         if (chunks > 1) out.clear();
+        auto touch = [&](std::size_t i, Vector3 p, const ColliderState& c) {
+            // Shape::SignedDistance in its two halves: the normal is turned back into solver
+            // space only for a particle that touches.
+            const Vector3 q = c.now.ToLocal(p);
+            float sd = c.now.DistanceLocal(q);
+            float gap = sd - radius;
+            if (gap >= margin) return;
+            Vector3 ln;
+            (void)c.now.SignedDistanceLocal(q, &ln);
+            Vector3 nrm = c.now.pose.rotation * ln;
+            FluidContact contact;
+            contact.particle = static_cast<int>(i);
+            contact.colliderIndex = c.index;
+            contact.distance = gap * scale;
+            contact.normal = nrm;
+            contact.point = origin + (p - nrm * sd) * scale;
+            out.push_back(contact);
+        };
         for (std::size_t i = begin; i < end; ++i) {
             std::int32_t k = _slotOf[i];
             if (k < 0) continue;
-            Vector3 p{_x[static_cast<std::size_t>(k)], _y[static_cast<std::size_t>(k)],
-                      _z[static_cast<std::size_t>(k)]};
-            for (std::uint32_t ci : _near) {
-                const ColliderState& c = _colliders[ci];
-                if (p.x < c.lo.x - reach || p.x > c.hi.x + reach || p.y < c.lo.y - reach ||
-                    p.y > c.hi.y + reach || p.z < c.lo.z - reach || p.z > c.hi.z + reach)
-                    continue;
-                // Shape::SignedDistance in its two halves: the normal is turned back into
-                // solver space only for a particle that touches.
-                // The distance first: the normal is made only for a particle that touches.
-                const Vector3 q = c.now.ToLocal(p);
-                float sd = c.now.DistanceLocal(q);
-                float gap = sd - radius;
-                if (gap >= margin) continue;
-                Vector3 ln;
-                (void)c.now.SignedDistanceLocal(q, &ln);
-                Vector3 nrm = c.now.pose.rotation * ln;
-                FluidContact contact;
-                contact.particle = static_cast<int>(i);
-                contact.colliderIndex = c.index;
-                contact.distance = gap * scale;
-                contact.normal = nrm;
-                contact.point = origin + (p - nrm * sd) * scale;
-                out.push_back(contact);
+            const auto slot = static_cast<std::size_t>(k);
+            const Vector3 p{_x[slot], _y[slot], _z[slot]};
+            if (bits) {
+                for (std::uint32_t m = _touches[slot]; m != 0; m &= m - 1)
+                    touch(i, p, _colliders[_near[static_cast<std::size_t>(std::countr_zero(m))]]);
+            } else {
+                for (std::uint32_t ci : _near)
+                    if (nearBounds(p, _colliders[ci])) touch(i, p, _colliders[ci]);
             }
         }
         if (chunks > 1) local.swap(_chunkContacts[chunk]);
@@ -1583,6 +1606,53 @@ void FluidSolver::BuildContacts(Vector3 origin, float scale) {
         for (int c = 0; c < chunks; ++c)
             _contacts.insert(_contacts.end(), _chunkContacts[c].begin(), _chunkContacts[c].end());
 }
+
+#if defined(__SSE2__)
+void FluidSolver::TouchBitsFour(std::size_t k, float reach, float radius, float margin,
+                                std::uint32_t touches[4]) const {
+    // The contact report's first tests for slots k … k + 3: a box's distance as
+    // Shape::DistanceLocal makes it, lane by lane (other shapes are left to the exact test).
+    const __m128 x = _mm_loadu_ps(_x.data() + k), y = _mm_loadu_ps(_y.data() + k), z = _mm_loadu_ps(_z.data() + k);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), zero = _mm_setzero_ps();
+    std::uint32_t bits[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < _near.size(); ++i) {
+        const ColliderState& c = _colliders[_near[i]];
+        __m128 out = _mm_or_ps(_mm_cmplt_ps(x, _mm_set1_ps(c.lo.x - reach)), _mm_cmpgt_ps(x, _mm_set1_ps(c.hi.x + reach)));
+        out = _mm_or_ps(out, _mm_or_ps(_mm_cmplt_ps(y, _mm_set1_ps(c.lo.y - reach)),
+                                       _mm_cmpgt_ps(y, _mm_set1_ps(c.hi.y + reach))));
+        out = _mm_or_ps(out, _mm_or_ps(_mm_cmplt_ps(z, _mm_set1_ps(c.lo.z - reach)),
+                                       _mm_cmpgt_ps(z, _mm_set1_ps(c.hi.z + reach))));
+        int lanes = ~_mm_movemask_ps(out) & 0xf;
+        if (lanes != 0 && c.now.kind == ShapeKind::Box) {
+            // q = R⁻¹ (p − centre), then |q| − e: outside, the length of its positive part;
+            // inside, its largest component (compared only, so the sign of a zero is moot).
+            const Quaternion& r = c.now.pose.rotation;
+            const Float4 inverse[4] = {-r.x, -r.y, -r.z, r.w};
+            Float4 q[3] = {_mm_sub_ps(x, _mm_set1_ps(c.now.pose.position.x)),
+                           _mm_sub_ps(y, _mm_set1_ps(c.now.pose.position.y)),
+                           _mm_sub_ps(z, _mm_set1_ps(c.now.pose.position.z))};
+            Rotate(inverse, q[0], q[1], q[2]);
+            const Vector3& e = c.now.halfExtents;
+            const __m128 dx = _mm_sub_ps(_mm_and_ps(q[0].v, absMask), _mm_set1_ps(e.x)),
+                         dy = _mm_sub_ps(_mm_and_ps(q[1].v, absMask), _mm_set1_ps(e.y)),
+                         dz = _mm_sub_ps(_mm_and_ps(q[2].v, absMask), _mm_set1_ps(e.z));
+            const __m128 ox = _mm_max_ps(dx, zero), oy = _mm_max_ps(dy, zero), oz = _mm_max_ps(dz, zero);
+            const __m128 len =
+                _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oy, oy)), _mm_mul_ps(oz, oz)));
+            const __m128 outside =
+                _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(dx, zero), _mm_cmpgt_ps(dy, zero)), _mm_cmpgt_ps(dz, zero));
+            const __m128 inside = _mm_max_ps(_mm_max_ps(dx, dy), dz);
+            const __m128 sd = _mm_or_ps(_mm_and_ps(outside, len), _mm_andnot_ps(outside, inside));
+            // Not touching when sd − radius ≥ margin, as in the exact test.
+            const __m128 gap = _mm_sub_ps(sd, _mm_set1_ps(radius));
+            lanes &= _mm_movemask_ps(_mm_cmpnge_ps(gap, _mm_set1_ps(margin)));
+        }
+        for (int l = 0; l < 4; ++l)
+            if (lanes & (1 << l)) bits[l] |= 1u << i;
+    }
+    for (int l = 0; l < 4; ++l) touches[l] = bits[l];
+}
+#endif
 
 int FluidSolver::AddCollisionListener(Component* owner, FluidCollisionListener listener) {
     int id = _nextListenerId++;

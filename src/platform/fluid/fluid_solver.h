@@ -203,6 +203,9 @@ class FluidSolver : public Component, public FixedStepSystem {
     // FindCandidates' first tests for four particles from k: bit i of meets[l] when the i-th
     // collider near the body may meet particle k + l.
     void MayMeetFour(std::size_t k, float reach, std::uint32_t meets[4]) const;
+    // The contact report's first tests for four slots from k: bit i of touches[l] when slot
+    // k + l may touch the i-th collider near the body.
+    void TouchBitsFour(std::size_t k, float reach, float radius, float margin, std::uint32_t touches[4]) const;
 #endif
     void SolveDensity();
     void ProjectColliders(bool friction);
@@ -271,6 +274,7 @@ class FluidSolver : public Component, public FixedStepSystem {
     std::vector<Candidate> _cand;
     std::vector<Candidate> _chunkCand[WorkerPool::kMaxThreads];
     std::vector<FluidContact> _chunkContacts[WorkerPool::kMaxThreads];
+    std::vector<std::uint32_t> _touches;  // per slot: a bit per nearby collider it may touch
     WorkerPool* _pool = nullptr;  // the shared pool, for the current step
     int _pointChunks = 1;
     std::uint32_t _pointBounds[WorkerPool::kMaxThreads + 1] = {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/fluid/fluid_fixture.h"
 #include "platform/log.h"
 #include "platform/physics/capsule_collider.h"
+#include "platform/physics/sphere_collider.h"
 #include "platform/physics/collider_registry.h"
 
 namespace {
@@ -219,6 +221,44 @@ TEST(FluidSolver, ContactDistanceSignAndTriggerVersusSolid) {
     EXPECT_LT(maxFloor, w.solver->contactMargin * w.solver->particleSpacing + 1e-5f);
     // The registry maps a contact back to the collider's scene object.
     EXPECT_EQ(w.solver->colliderRegistry().GetOwner(floor->index())->gameObject()->name, "Floor");
+}
+
+TEST(FluidSolver, ManyCollidersNearTheBodyLeaveTheOthersContactsAsTheyWere) {
+    // Up to 32 colliders near the body are tested four particles at a time, more one by one:
+    // forty trigger blocks through the body (triggers move no particle) must leave the
+    // floor's, the tilted wall's and the ball's contacts the same to the bit.
+    auto run = [](int triggers) {
+        FluidWorld w({0, 0.5f, 0}, 1.0f, 0.4f);
+        w.Start();
+        w.AddBox("Floor", {0, -0.25f, 0}, {20, 0.5f, 20});
+        w.AddBox("Wall", {-0.5f, 0.5f, 0}, {0.2f, 2, 20}, {0, 0, 20});
+        GameObject* ball = w.engine.CreateObject("Ball");
+        ball->transform()->SetPosition({0.4f, 0.1f, 0.2f});
+        ball->AddComponent<SphereCollider>()->radius = 0.2f;
+        for (int t = 0; t < triggers; ++t)
+            w.AddBox("Trigger", {-0.3f + 0.015f * static_cast<float>(t), 0.3f, 0}, {0.1f, 0.1f, 0.1f}, {}, true);
+        w.Run(30);
+        std::vector<FluidContact> solid;
+        int touched = 0;
+        for (const FluidContact& c : w.solver->contacts()) {
+            if (c.colliderIndex < 3)
+                solid.push_back(c);
+            else
+                ++touched;
+        }
+        return std::pair{solid, touched};
+    };
+    const auto few = run(0), many = run(40);
+    ASSERT_GT(few.first.size(), 20u);
+    EXPECT_GT(many.second, 40);  // the triggers do lie in the body
+    ASSERT_EQ(many.first.size(), few.first.size());
+    for (std::size_t i = 0; i < few.first.size(); ++i) {
+        const FluidContact &a = few.first[i], &b = many.first[i];
+        EXPECT_EQ(a.particle, b.particle) << i;
+        EXPECT_EQ(a.colliderIndex, b.colliderIndex) << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.distance), std::bit_cast<std::uint32_t>(b.distance)) << i;
+        EXPECT_EQ(a.normal, b.normal) << i;
+    }
 }
 
 TEST(FluidSolver, ResetRestoresTheBlueprintExactlyAtRest) {
