@@ -290,10 +290,34 @@ void FluidSolver::PredictAndReorder(float dt) {
     const float inv = 1.0f / Scale();
     const float gx = gravity.x * inv * dt, gy = gravity.y * inv * dt, gz = gravity.z * inv * dt;
     const float vmax = maxDisplacement * _h / dt, vmax2 = vmax * vmax;
+    // The velocities are not kept: the substep makes them again from the moves at its end
+    // (UpdateVelocities), so they are not carried through the reordering either.
     auto predict = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
+        std::size_t k = begin;
+#if defined(__SSE2__)
+        // Four at a time, the same operations lane by lane; a pinned particle stays put.
+        const __m128 g[3] = {_mm_set1_ps(gx), _mm_set1_ps(gy), _mm_set1_ps(gz)};
+        const __m128 vdt = _mm_set1_ps(dt), vcap = _mm_set1_ps(vmax), vcap2 = _mm_set1_ps(vmax2);
+        float* const v[3] = {_vx.data(), _vy.data(), _vz.data()};
+        const float* const x[3] = {_x.data(), _y.data(), _z.data()};
+        float* const p[3] = {_px.data(), _py.data(), _pz.data()};
+        for (; k + 4 <= end; k += 4) {
+            __m128 u[3];
+            for (int a = 0; a < 3; ++a) u[a] = _mm_add_ps(_mm_loadu_ps(v[a] + k), g[a]);
+            const __m128 v2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u[0], u[0]), _mm_mul_ps(u[1], u[1])), _mm_mul_ps(u[2], u[2]));
+            const __m128 capped = _mm_cmpgt_ps(v2, vcap2);
+            const __m128 scale = _mm_div_ps(vcap, _mm_sqrt_ps(v2));
+            const __m128 pinned = _mm_cmpeq_ps(_mm_loadu_ps(_w.data() + k), _mm_setzero_ps());
+            for (int a = 0; a < 3; ++a) {
+                const __m128 va = _mm_or_ps(_mm_and_ps(capped, _mm_mul_ps(u[a], scale)), _mm_andnot_ps(capped, u[a]));
+                const __m128 xa = _mm_loadu_ps(x[a] + k);
+                const __m128 pa = _mm_add_ps(xa, _mm_mul_ps(va, vdt));
+                _mm_storeu_ps(p[a] + k, _mm_or_ps(_mm_and_ps(pinned, xa), _mm_andnot_ps(pinned, pa)));
+            }
+        }
+#endif
+        for (; k < end; ++k) {
             if (_w[k] == 0) {
-                _vx[k] = _vy[k] = _vz[k] = 0;
                 _px[k] = _x[k], _py[k] = _y[k], _pz[k] = _z[k];
                 continue;
             }
@@ -303,7 +327,6 @@ void FluidSolver::PredictAndReorder(float dt) {
                 float s = vmax / std::sqrt(v2);
                 vx *= s, vy *= s, vz *= s;
             }
-            _vx[k] = vx, _vy[k] = vy, _vz[k] = vz;
             _px[k] = _x[k] + vx * dt;
             _py[k] = _y[k] + vy * dt;
             _pz[k] = _z[k] + vz * dt;
@@ -318,12 +341,11 @@ void FluidSolver::PredictAndReorder(float dt) {
         _grid.LayeredOrder(_px.data(), _py.data(), _pz.data(), _n, _h, _perm, _layer, _pool, prediction);
     if (!_pairsForward) return;
     const std::uint32_t* perm = _perm.data();
-    std::vector<float>* arrays[13] = {&_x,  &_y,  &_z, &_px, &_py, &_pz, &_vx,
-                                      &_vy, &_vz, &_w, &_rx, &_ry, &_rz};
+    std::vector<float>* arrays[10] = {&_x, &_y, &_z, &_px, &_py, &_pz, &_w, &_rx, &_ry, &_rz};
     _permU32.resize(_order.size());
     _permU16.resize(_g.size());
     ForPoints([&](int, std::size_t begin, std::size_t end) {
-        for (int a = 0; a < 13; ++a) {
+        for (int a = 0; a < 10; ++a) {
             const float* from = arrays[a]->data();
             float* to = _permF[a].data();
             for (std::size_t k = begin; k < end; ++k) to[k] = from[perm[k]];
@@ -331,7 +353,7 @@ void FluidSolver::PredictAndReorder(float dt) {
         for (std::size_t k = begin; k < end; ++k) _permU32[k] = _order[perm[k]], _permU16[k] = _g[perm[k]];
     });
     // Only the active prefix was permuted; the rest is unused this step.
-    for (int a = 0; a < 13; ++a) arrays[a]->swap(_permF[a]);
+    for (int a = 0; a < 10; ++a) arrays[a]->swap(_permF[a]);
     _order.swap(_permU32);
     _g.swap(_permU16);
 }
@@ -919,8 +941,7 @@ void FluidSolver::IndexPairs() {
     const std::uint32_t* off = _grid.offsets();
     std::uint32_t* pi = _pairI.data();
     ForPoints([&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            for (std::uint32_t e = off[i]; e < off[i + 1]; ++e) pi[e] = static_cast<std::uint32_t>(i);
+        for (std::size_t i = begin; i < end; ++i) std::fill(pi + off[i], pi + off[i + 1], static_cast<std::uint32_t>(i));
     });
 }
 

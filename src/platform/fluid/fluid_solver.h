@@ -264,7 +264,7 @@ class FluidSolver : public Component, public FixedStepSystem {
     // takes the same terms in the same order as one pass over all rows, for any chunking.
     std::vector<std::uint32_t> _perm, _layer, _permU32;
     std::vector<std::uint16_t> _permU16;
-    std::vector<float> _permF[13];
+    std::vector<float> _permF[10];
     int _sumChunks = 1;
     bool _pairsForward = false;  // every pair goes to a later point (the layered order held)
     std::uint32_t _sumBounds[WorkerPool::kMaxThreads + 1] = {};

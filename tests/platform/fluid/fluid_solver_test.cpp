@@ -412,6 +412,45 @@ TEST(FluidSolver, NoParticleLostOrBrokenOverTenThousandSteps) {
     }
 }
 
+TEST(FluidSolver, LoneParticlesThrownAlikeMoveAlikeInBatchesOfFourAndOneByOne) {
+    // Six one-particle bodies apart, thrown at a speed over the cap: the per-particle passes
+    // take four particles at a time and the rest one by one, and every one must move the same.
+    // They start 4 … 6.5 along x, where floats are spaced alike, so each move rounds alike.
+    FluidWorld w({0, 1, 0}, 1.0f, 0.01f);
+    w.actorObject->transform()->SetLocalPosition({4, 0, 0});
+    std::vector<FluidActor*> actors{w.actor};
+    for (int a = 1; a < 6; ++a) {
+        GameObject* go = w.engine.CreateObject("Drop", w.solverObject->transform());
+        go->transform()->SetLocalPosition({4 + 0.5f * static_cast<float>(a), 0, 0});
+        actors.push_back(go->AddComponent<FluidActor>());
+        actors.back()->blobSize = {0.01f, 0.01f, 0.01f};
+    }
+    w.Start();
+    w.Run(1);
+    std::vector<Vector4> start;
+    for (FluidActor* a : actors) {
+        ASSERT_EQ(a->particleCount(), 1);
+        const auto i = static_cast<std::size_t>(a->solverIndices()[0]);
+        w.solver->velocities()[i] = {40, -60, 25, 0};
+        start.push_back(w.solver->positions()[i]);
+    }
+    w.Run(2);
+    const float cap = w.solver->maxDisplacement * w.solver->particleSpacing;  // of h per substep, h > spacing
+    Vector3 first;
+    for (std::size_t a = 0; a < actors.size(); ++a) {
+        const auto i = static_cast<std::size_t>(actors[a]->solverIndices()[0]);
+        const Vector3 moved = Vector3(w.solver->positions()[i]) - Vector3(start[a]);
+        if (a == 0) {
+            first = moved;
+            EXPECT_GT(moved.magnitude(), cap) << "the throw carries it";
+            EXPECT_LT(moved.magnitude(), 40.0f * 0.04f) << "the speed cap holds it back";
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(moved[c]), std::bit_cast<std::uint32_t>(first[c])) << a << " " << c;
+    }
+}
+
 TEST(FluidSolver, PinnedAndInactiveParticlesStayPut) {
     FluidWorld w({0, 1, 0});
     w.Start();
