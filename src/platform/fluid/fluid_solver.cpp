@@ -1305,7 +1305,28 @@ void FluidSolver::ProjectColliders(bool friction) {
 }
 
 void FluidSolver::UpdateVelocities(float invDt, std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) {
+    std::size_t k = begin;
+#if defined(__SSE2__)
+    // Four at a time, the same operations lane by lane (t − t is 0 exactly when t is finite).
+    float* const p[3] = {_px.data(), _py.data(), _pz.data()};
+    const float* const x[3] = {_x.data(), _y.data(), _z.data()};
+    float* const v[3] = {_vx.data(), _vy.data(), _vz.data()};
+    const __m128 scale = _mm_set1_ps(invDt), zero = _mm_setzero_ps();
+    for (; k + 4 <= end; k += 4) {
+        __m128 xs[3], ps[3], vs[3];
+        for (int a = 0; a < 3; ++a) {
+            xs[a] = _mm_loadu_ps(x[a] + k), ps[a] = _mm_loadu_ps(p[a] + k);
+            vs[a] = _mm_mul_ps(_mm_sub_ps(ps[a], xs[a]), scale);
+        }
+        const __m128 t = _mm_add_ps(_mm_add_ps(vs[0], vs[1]), vs[2]);
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(t, t), zero);
+        if (_mm_movemask_ps(finite) != 0xf)
+            for (int a = 0; a < 3; ++a)
+                _mm_storeu_ps(p[a] + k, _mm_or_ps(_mm_and_ps(finite, ps[a]), _mm_andnot_ps(finite, xs[a])));
+        for (int a = 0; a < 3; ++a) _mm_storeu_ps(v[a] + k, _mm_and_ps(finite, vs[a]));
+    }
+#endif
+    for (; k < end; ++k) {
         float vx = (_px[k] - _x[k]) * invDt, vy = (_py[k] - _y[k]) * invDt, vz = (_pz[k] - _z[k]) * invDt;
         if (!std::isfinite(vx + vy + vz)) {
             // A broken particle stays where it was rather than spreading NaN to its neighbours.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -449,6 +450,23 @@ TEST(FluidSolver, LoneParticlesThrownAlikeMoveAlikeInBatchesOfFourAndOneByOne) {
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(std::bit_cast<std::uint32_t>(moved[c]), std::bit_cast<std::uint32_t>(first[c])) << a << " " << c;
     }
+}
+
+TEST(FluidSolver, ABrokenVelocityStopsItsParticleAndSpreadsToNoOther) {
+    FluidWorld w({0, 1, 0});
+    w.Start();
+    w.AddBox("Floor", {0, -0.25f, 0}, {20, 0.5f, 20});
+    w.Run(5);
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::size_t n = w.solver->velocities().size();
+    for (std::size_t i : {std::size_t{0}, std::size_t{5}, n / 2, n - 2, n - 1})
+        w.solver->velocities()[i] = {i % 2 ? inf : std::nanf(""), 0, -inf, 0};
+    w.Run(10);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector4 p = w.solver->positions()[i], v = w.solver->velocities()[i];
+        ASSERT_TRUE(std::isfinite(p.x + p.y + p.z) && std::isfinite(v.x + v.y + v.z)) << i;
+    }
+    EXPECT_GT(w.MinY(), -1.0f);  // and nothing went through the floor (its top at −1 here)
 }
 
 TEST(FluidSolver, PinnedAndInactiveParticlesStayPut) {
