@@ -628,6 +628,7 @@ void FluidSolver::FindCandidates(float reach) {
     Vector3 lo, hi;
     BodyBox(reach, true, &lo, &hi);
     NearColliders(lo, hi, true);
+    const float radius = particleRadius();
     for (std::uint32_t c : _near) {
         ColliderState& s = _colliders[c];
         for (auto [shape, frame] : {std::pair{&s.before, &s.beforeFrame}, std::pair{&s.now, &s.nowFrame}}) {
@@ -637,8 +638,15 @@ void FluidSolver::FindCandidates(float reach) {
         // A collider that keeps its pose over the substep carries nothing along (the friction
         // below then skips the carried move, which would be exactly zero).
         s.still = std::memcmp(&s.beforeFrame, &s.nowFrame, sizeof(Frame)) == 0;
+        // A box's faces for the projection, made once per substep: what a particle's centre must
+        // stay out of, and the faces' outward normals in solver space (+x, −x, +y, −y, +z, −z).
+        s.reach = s.now.halfExtents + Vector3{radius, radius, radius};
+        for (int face = 0; face < 6; ++face) {
+            Vector3 ln = Vector3::zero();
+            ln[face >> 1] = (face & 1) != 0 ? -1.0f : 1.0f;
+            s.faceNormal[face] = s.nowFrame.Direction(ln);
+        }
     }
-    const float radius = particleRadius();
     // Whether collider c may meet particle k this substep: the swept box of the particle's move
     // (so a fast particle still meets a thin wall) against the collider's swept bounds, then,
     // for a box, the faces' gaps at both ends of the move (in the box's frame at each end: the
@@ -666,7 +674,7 @@ void FluidSolver::FindCandidates(float reach) {
         if (std::min(s.before.DistanceLocal(a), s.now.DistanceLocal(b)) > limit) return;
         Candidate cand{c, -1, 1.0f, a};
         if (s.now.kind == ShapeKind::Box) {
-            Vector3 ex = s.now.halfExtents + Vector3{radius, radius, radius};
+            const Vector3 ex = s.reach;
             cand.axis = -2 - OutsidePlane(a, ex);
             if (std::fabs(a.x) <= ex.x && std::fabs(a.y) <= ex.y && std::fabs(a.z) <= ex.z) {
                 // Already touching at the substep start: it leaves by the face nearest to where
@@ -1236,10 +1244,10 @@ void FluidSolver::ProjectColliders(bool friction) {
                 const Candidate& cand = _cand[e];
                 const ColliderState& c = _colliders[cand.collider];
                 Vector3 p{_px[k], _py[k], _pz[k]};
-                Vector3 ln;
-                float pen;  // how far the particle must move along ln (collider frame) to be clear
+                Vector3 nw;  // the outward normal (solver space) it is pushed along
+                float pen;   // how far it must move along nw to be clear
                 if (c.now.kind == ShapeKind::Box) {
-                    Vector3 ex = c.now.halfExtents + Vector3{radius, radius, radius};
+                    const Vector3 ex = c.reach;
                     const Vector3 a = cand.start;
                     int axis = cand.axis;
                     float side = cand.side;
@@ -1273,14 +1281,14 @@ void FluidSolver::ProjectColliders(bool friction) {
                     pen = side * ex[axis] - local[axis];
                     if (pen * side <= 0) continue;
                     pen = std::fabs(pen);
-                    ln = Vector3::zero();
-                    ln[axis] = side;
+                    nw = c.faceNormal[2 * axis + (side < 0 ? 1 : 0)];
                 } else {
+                    Vector3 ln;
                     float d = c.now.SignedDistanceLocal(c.nowFrame.ToLocal(p), &ln) - radius;
                     if (d >= 0) continue;
                     pen = -d;
+                    nw = c.nowFrame.Direction(ln);
                 }
-                Vector3 nw = c.nowFrame.Direction(ln);
                 p += nw * pen;
                 if (friction) {
                     // Tangential slip relative to the collider's own motion at that point this substep.

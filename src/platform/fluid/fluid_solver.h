@@ -157,7 +157,12 @@ class FluidSolver : public Component, public FixedStepSystem {
         Shape from, to;     // solver space, start and end of the step
         Shape before, now;  // interpolated for the current substep
         Frame beforeFrame, nowFrame;
-        bool still = false;  // the two frames are the same (made with the frames, near the body only)
+        // Made with the frames, for the colliders near the body only: whether the two frames are
+        // the same; for a box, its half extents grown by the particle radius and its faces'
+        // outward normals (+x, −x, +y, −y, +z, −z) in solver space.
+        bool still = false;
+        Vector3 reach;
+        Vector3 faceNormal[6];
         Vector3 lo, hi;  // bounds swept from `before` to `now` (after the contacts: of `now`)
         Vector3 nowLo, nowHi;  // bounds of `now`, which are the next substep's `before` bounds
     };
