@@ -115,6 +115,25 @@ namespace {
 constexpr std::size_t kPointGrain = 128;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// The collider tests that run four particles at a time keep a bit per collider near the body.
+constexpr std::size_t kNearBits = 32;
+
+#if defined(__SSE2__)
+// Per lane: yes where mask is set, else no.
+inline __m128 Select(__m128 mask, __m128 yes, __m128 no) {
+    return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+// |q_i| − e_i per axis for four points in a box's frame (a box's distance is at least their largest).
+inline void BoxGaps(const __m128 q[3], Vector3 e, __m128 d[3]) {
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    for (int a = 0; a < 3; ++a) d[a] = _mm_sub_ps(_mm_and_ps(q[a], absMask), _mm_set1_ps(e[a]));
+}
+// Sets bit `bit` of bits[l] for each lane l set in the four-lane mask `lanes`.
+inline void SetLaneBits(int lanes, std::size_t bit, std::uint32_t bits[4]) {
+    for (int l = 0; l < 4; ++l)
+        if (lanes & (1 << l)) bits[l] |= 1u << bit;
+}
+#endif
 }  // namespace
 
 void FluidSolver::UpdateKernel() {
@@ -309,10 +328,9 @@ void FluidSolver::PredictAndReorder(float dt) {
             const __m128 scale = _mm_div_ps(vcap, _mm_sqrt_ps(v2));
             const __m128 pinned = _mm_cmpeq_ps(_mm_loadu_ps(_w.data() + k), _mm_setzero_ps());
             for (int a = 0; a < 3; ++a) {
-                const __m128 va = _mm_or_ps(_mm_and_ps(capped, _mm_mul_ps(u[a], scale)), _mm_andnot_ps(capped, u[a]));
+                const __m128 va = Select(capped, _mm_mul_ps(u[a], scale), u[a]);
                 const __m128 xa = _mm_loadu_ps(x[a] + k);
-                const __m128 pa = _mm_add_ps(xa, _mm_mul_ps(va, vdt));
-                _mm_storeu_ps(p[a] + k, _mm_or_ps(_mm_and_ps(pinned, xa), _mm_andnot_ps(pinned, pa)));
+                _mm_storeu_ps(p[a] + k, Select(pinned, xa, _mm_add_ps(xa, _mm_mul_ps(va, vdt))));
             }
         }
 #endif
@@ -580,9 +598,7 @@ void FluidSolver::BodyBox(float reach, bool swept, Vector3* lo, Vector3* hi) {
             for (int a = 0; a < 3; ++a) {
                 __m128 from = _mm_loadu_ps(ends[0][a] + k), to = swept ? _mm_loadu_ps(ends[1][a] + k) : from;
                 __m128 low = _mm_min_ps(from, to), high = _mm_max_ps(from, to);
-                low = _mm_or_ps(_mm_and_ps(skip, inf), _mm_andnot_ps(skip, low));
-                high = _mm_or_ps(_mm_and_ps(skip, negInf), _mm_andnot_ps(skip, high));
-                l4[a] = _mm_min_ps(l4[a], low), h4[a] = _mm_max_ps(h4[a], high);
+                l4[a] = _mm_min_ps(l4[a], Select(skip, inf, low)), h4[a] = _mm_max_ps(h4[a], Select(skip, negInf, high));
             }
         }
         for (int a = 0; a < 3; ++a) {
@@ -701,8 +717,8 @@ void FluidSolver::FindCandidates(float reach) {
         std::size_t k = begin;
 #if defined(__SSE2__)
         // Four particles at a time through the first tests, with the same operations lane by
-        // lane, for up to 32 colliders near the body: a bit per collider and particle.
-        if (nearCount <= 32)
+        // lane, for up to kNearBits colliders near the body: a bit per collider and particle.
+        if (nearCount <= kNearBits)
             for (; k + 4 <= end; k += 4) {
                 std::uint32_t meets[4] = {0, 0, 0, 0};
                 MayMeetFour(k, reach, meets);
@@ -732,7 +748,7 @@ void FluidSolver::MayMeetFour(std::size_t k, float reach, std::uint32_t meets[4]
     const __m128 px = _mm_loadu_ps(_px.data() + k), py = _mm_loadu_ps(_py.data() + k),
                  pz = _mm_loadu_ps(_pz.data() + k);
     const __m128 moves = _mm_cmpneq_ps(_mm_loadu_ps(_w.data() + k), _mm_setzero_ps());
-    const __m128 r = _mm_set1_ps(reach), absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 r = _mm_set1_ps(reach);
     const __m128 lx = _mm_sub_ps(_mm_min_ps(x, px), r), hx = _mm_add_ps(_mm_max_ps(x, px), r);
     const __m128 ly = _mm_sub_ps(_mm_min_ps(y, py), r), hy = _mm_add_ps(_mm_max_ps(y, py), r);
     const __m128 lz = _mm_sub_ps(_mm_min_ps(z, pz), r), hz = _mm_add_ps(_mm_max_ps(z, pz), r);
@@ -744,11 +760,10 @@ void FluidSolver::MayMeetFour(std::size_t k, float reach, std::uint32_t meets[4]
             out[i] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, _mm_set1_ps(axes[i]->x)), _mm_mul_ps(dy, _mm_set1_ps(axes[i]->y))),
                                 _mm_mul_ps(dz, _mm_set1_ps(axes[i]->z)));
     };
-    auto faceGap = [&](const __m128 q[3], Vector3 e) {
-        const __m128 gx = _mm_sub_ps(_mm_and_ps(q[0], absMask), _mm_set1_ps(e.x)),
-                     gy = _mm_sub_ps(_mm_and_ps(q[1], absMask), _mm_set1_ps(e.y)),
-                     gz = _mm_sub_ps(_mm_and_ps(q[2], absMask), _mm_set1_ps(e.z));
-        return _mm_max_ps(_mm_max_ps(gx, gy), gz);  // compared only, so the sign of a zero is moot
+    auto faceGap = [](const __m128 q[3], Vector3 e) {
+        __m128 g[3];
+        BoxGaps(q, e, g);
+        return _mm_max_ps(_mm_max_ps(g[0], g[1]), g[2]);  // compared only, so the sign of a zero is moot
     };
     for (std::size_t i = 0; i < _near.size(); ++i) {
         const ColliderState& s = _colliders[_near[i]];
@@ -769,9 +784,7 @@ void FluidSolver::MayMeetFour(std::size_t k, float reach, std::uint32_t meets[4]
                                             _mm_cmpgt_ps(faceGap(b, s.now.halfExtents), limit));
             may = _mm_andnot_ps(clear, may);
         }
-        const int lanes = _mm_movemask_ps(may);
-        for (int l = 0; l < 4; ++l)
-            if (lanes & (1 << l)) meets[l] |= 1u << i;
+        SetLaneBits(_mm_movemask_ps(may), i, meets);
     }
 }
 #endif
@@ -830,7 +843,7 @@ void PairKernels(const float* __restrict pos, const std::uint32_t* __restrict pi
         __m128 inside = _mm_and_ps(_mm_cmplt_ps(r2, vh2), _mm_cmpgt_ps(r2, vtiny));
         __m128 d = _mm_and_ps(inside, _mm_sub_ps(vh2, r2));
         __m128 w = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(vpoly, d), d), d);
-        __m128 r = _mm_sqrt_ps(_mm_or_ps(_mm_and_ps(inside, r2), _mm_andnot_ps(inside, vh2)));
+        __m128 r = _mm_sqrt_ps(Select(inside, r2, vh2));
         __m128 t = _mm_sub_ps(vh, r);
         __m128 s = _mm_div_ps(_mm_mul_ps(_mm_mul_ps(vspiky, t), t), r);
         __m128 gx = _mm_mul_ps(dx, s), gy = _mm_mul_ps(dy, s), gz = _mm_mul_ps(dz, s);
@@ -1330,7 +1343,7 @@ void FluidSolver::UpdateVelocities(float invDt, std::size_t begin, std::size_t e
         const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(t, t), zero);
         if (_mm_movemask_ps(finite) != 0xf)
             for (int a = 0; a < 3; ++a)
-                _mm_storeu_ps(p[a] + k, _mm_or_ps(_mm_and_ps(finite, ps[a]), _mm_andnot_ps(finite, xs[a])));
+                _mm_storeu_ps(p[a] + k, Select(finite, ps[a], xs[a]));
         for (int a = 0; a < 3; ++a) _mm_storeu_ps(v[a] + k, _mm_and_ps(finite, vs[a]));
     }
 #endif
@@ -1554,18 +1567,15 @@ void FluidSolver::ApplyShapeMatching() {
                 Float4 p[3] = {p0[0], p0[1], p0[2]}, d[3] = {0.0f, 0.0f, 0.0f};
                 const Float4 rest[3] = {r0[0], r0[1], r0[2]};
                 four.Pull(p, rest, d, creeps);
-                auto pick = [](__m128 mask, __m128 yes, __m128 no) {
-                    return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
-                };
-                _mm_storeu_ps(px + k, pick(moves, p[0].v, p0[0]));
-                _mm_storeu_ps(py + k, pick(moves, p[1].v, p0[1]));
-                _mm_storeu_ps(pz + k, pick(moves, p[2].v, p0[2]));
+                _mm_storeu_ps(px + k, Select(moves, p[0].v, p0[0]));
+                _mm_storeu_ps(py + k, Select(moves, p[1].v, p0[1]));
+                _mm_storeu_ps(pz + k, Select(moves, p[2].v, p0[2]));
                 if (!creeps) continue;
                 const Float4 d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
                 const __m128 grows = _mm_and_ps(moves, _mm_cmpgt_ps(d2.v, _mm_set1_ps(limit2)));
-                _mm_storeu_ps(rx + k, pick(grows, (rest[0] + d[0] * four.creep).v, r0[0]));
-                _mm_storeu_ps(ry + k, pick(grows, (rest[1] + d[1] * four.creep).v, r0[1]));
-                _mm_storeu_ps(rz + k, pick(grows, (rest[2] + d[2] * four.creep).v, r0[2]));
+                _mm_storeu_ps(rx + k, Select(grows, (rest[0] + d[0] * four.creep).v, r0[0]));
+                _mm_storeu_ps(ry + k, Select(grows, (rest[1] + d[1] * four.creep).v, r0[1]));
+                _mm_storeu_ps(rz + k, Select(grows, (rest[2] + d[2] * four.creep).v, r0[2]));
             }
 #endif
             for (; k < last; ++k) {
@@ -1591,9 +1601,9 @@ void FluidSolver::BuildContacts(Vector3 origin, float scale) {
     Vector3 lo, hi;
     BodyBox(reach, false, &lo, &hi);
     NearColliders(lo, hi, false);
-    // First per slot, a bit per collider near the body (up to 32) that the particle may touch:
-    // the bounds, and for a box the exact distance, four particles at a time.
-    const bool bits = _near.size() <= 32;
+    // First per slot, a bit per collider near the body (up to kNearBits) that the particle may
+    // touch: the bounds, and for a box the exact distance, four particles at a time.
+    const bool bits = _near.size() <= kNearBits;
     auto nearBounds = [&](Vector3 p, const ColliderState& c) {
         return !(p.x < c.lo.x - reach || p.x > c.hi.x + reach || p.y < c.lo.y - reach || p.y > c.hi.y + reach ||
                  p.z < c.lo.z - reach || p.z > c.hi.z + reach);
@@ -1663,8 +1673,8 @@ void FluidSolver::TouchBitsFour(std::size_t k, float reach, float radius, float 
     // The contact report's first tests for slots k … k + 3: a box's distance as
     // Shape::DistanceLocal makes it, lane by lane (other shapes are left to the exact test).
     const __m128 x = _mm_loadu_ps(_x.data() + k), y = _mm_loadu_ps(_y.data() + k), z = _mm_loadu_ps(_z.data() + k);
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), zero = _mm_setzero_ps();
-    std::uint32_t bits[4] = {0, 0, 0, 0};
+    const __m128 zero = _mm_setzero_ps();
+    for (int l = 0; l < 4; ++l) touches[l] = 0;
     for (std::size_t i = 0; i < _near.size(); ++i) {
         const ColliderState& c = _colliders[_near[i]];
         __m128 out = _mm_or_ps(_mm_cmplt_ps(x, _mm_set1_ps(c.lo.x - reach)), _mm_cmpgt_ps(x, _mm_set1_ps(c.hi.x + reach)));
@@ -1682,25 +1692,23 @@ void FluidSolver::TouchBitsFour(std::size_t k, float reach, float radius, float 
                            _mm_sub_ps(y, _mm_set1_ps(c.now.pose.position.y)),
                            _mm_sub_ps(z, _mm_set1_ps(c.now.pose.position.z))};
             Rotate(inverse, q[0], q[1], q[2]);
-            const Vector3& e = c.now.halfExtents;
-            const __m128 dx = _mm_sub_ps(_mm_and_ps(q[0].v, absMask), _mm_set1_ps(e.x)),
-                         dy = _mm_sub_ps(_mm_and_ps(q[1].v, absMask), _mm_set1_ps(e.y)),
-                         dz = _mm_sub_ps(_mm_and_ps(q[2].v, absMask), _mm_set1_ps(e.z));
+            const __m128 local[3] = {q[0].v, q[1].v, q[2].v};
+            __m128 gaps[3];
+            BoxGaps(local, c.now.halfExtents, gaps);
+            const __m128 dx = gaps[0], dy = gaps[1], dz = gaps[2];
             const __m128 ox = _mm_max_ps(dx, zero), oy = _mm_max_ps(dy, zero), oz = _mm_max_ps(dz, zero);
             const __m128 len =
                 _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oy, oy)), _mm_mul_ps(oz, oz)));
             const __m128 outside =
                 _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(dx, zero), _mm_cmpgt_ps(dy, zero)), _mm_cmpgt_ps(dz, zero));
             const __m128 inside = _mm_max_ps(_mm_max_ps(dx, dy), dz);
-            const __m128 sd = _mm_or_ps(_mm_and_ps(outside, len), _mm_andnot_ps(outside, inside));
+            const __m128 sd = Select(outside, len, inside);
             // Not touching when sd − radius ≥ margin, as in the exact test.
             const __m128 gap = _mm_sub_ps(sd, _mm_set1_ps(radius));
             lanes &= _mm_movemask_ps(_mm_cmpnge_ps(gap, _mm_set1_ps(margin)));
         }
-        for (int l = 0; l < 4; ++l)
-            if (lanes & (1 << l)) bits[l] |= 1u << i;
+        SetLaneBits(lanes, i, touches);
     }
-    for (int l = 0; l < 4; ++l) touches[l] = bits[l];
 }
 #endif
 
