@@ -511,6 +511,84 @@ void FluidSolver::GatherColliders(Vector3 origin, float scale) {
 
 // --- substep passes ---------------------------------------------------------------------------
 
+// The density iterations' passes spread over the pool, a run each.
+struct FluidSolver::PoolPasses {
+    FluidSolver& solver;
+    // fn(chunk, begin, end) over the points, then over the pairs.
+    template <class F>
+    void Points(F&& fn) {
+        solver.ForPoints(fn);
+    }
+    template <class F>
+    void Pairs(std::size_t pairs, F&& fn) {
+        ParallelRanges(*solver._pool, pairs, ChunkCount(*solver._pool, pairs, 8 * kPointGrain), fn);
+    }
+    // readsAfter: whether the rows read what the pass before made for the points after them.
+    template <class Rows, class Finish>
+    void Sums(Rows&& rows, Finish&& finish, bool /*readsAfter*/) {
+        solver.SumOverPairs(rows, finish);
+    }
+    void Lap(FluidStepProfile::Phase phase) { solver._clock.Lap(solver._profile, phase); }
+};
+
+// Sum chunk c's share of every pass of the density iterations, as one chunk of a run that
+// holds them all. Its points are slots [_sumBounds[c], _sumBounds[c + 1]) in every pass and
+// its pairs are its rows', so a pass waits only for the chunks next to it, for what it reads
+// of theirs: the pair terms for the positions of the next chunk's first layer; the density
+// sums for the pair terms of the last layer before the chunk; the corrections for both
+// neighbours' λ. It waits for that neighbour to have finished as many passes as this chunk
+// has. That also keeps a neighbour from overwriting what this chunk still reads: one that
+// finished pass p + 1 had waited for this chunk to finish pass p. Every chunk makes what the
+// pass-by-pass form makes for its points and rows, in the same order: the same bits, without
+// the twenty runs a substep between the passes. There are never more sum chunks than pool
+// threads, so each chunk waited for can run meanwhile.
+struct FluidSolver::ChunkPasses {
+    FluidSolver& solver;
+    int c;
+    std::uint32_t finished = 0;  // passes
+
+    void Done() { solver._progress[c].passes.store(++finished, std::memory_order_release); }
+    void AwaitBefore() const {
+        if (c > 0) WorkerPool::WaitAtLeast(solver._progress[c - 1].passes, finished);
+    }
+    void AwaitAfter() const {
+        if (c + 1 < solver._sumChunks) WorkerPool::WaitAtLeast(solver._progress[c + 1].passes, finished);
+    }
+    template <class F>
+    void Points(F&& fn) {
+        fn(c, std::size_t{solver._sumBounds[c]}, std::size_t{solver._sumBounds[c + 1]});
+        Done();
+    }
+    template <class F>
+    void Pairs(std::size_t, F&& fn) {
+        AwaitAfter();
+        const std::uint32_t* off = solver._grid.offsets();
+        fn(c, std::size_t{off[solver._sumBounds[c]]}, std::size_t{off[solver._sumBounds[c + 1]]});
+        Done();
+    }
+    template <class Rows, class Finish>
+    void Sums(Rows&& rows, Finish&&, bool readsAfter) {
+        AwaitBefore();
+        if (readsAfter) AwaitAfter();
+        solver.SumChunk(rows, c);
+        Done();
+    }
+    // The first chunk's times go to the profile (the calling thread waits in the run meanwhile).
+    void Lap(FluidStepProfile::Phase phase) {
+        if (c == 0) solver._clock.Lap(solver._profile, phase);
+    }
+};
+
+template <class Passes>
+void FluidSolver::DensityIterations(int iterations, Passes& passes) {
+    for (int it = 0; it < iterations; ++it) {
+        SolveDensity(passes);
+        passes.Lap(FluidStepProfile::Density);
+        ProjectColliders(true, passes);
+        passes.Lap(FluidStepProfile::Colliders);
+    }
+}
+
 void FluidSolver::Substep(float dt, float f0, float f1, bool first) {
     for (ColliderState& c : _colliders) {
         // This substep starts where the last one ended. (The frames are made for the
@@ -539,16 +617,22 @@ void FluidSolver::Substep(float dt, float f0, float f1, bool first) {
     _clock.Lap(_profile, FluidStepProfile::Search);
     FindCandidates(particleRadius() + _h);
     _clock.Lap(_profile, FluidStepProfile::Colliders);
-    for (int it = 0; it < iterations; ++it) {
-        SolveDensity();
-        _clock.Lap(_profile, FluidStepProfile::Density);
-        ProjectColliders(true);
-        _clock.Lap(_profile, FluidStepProfile::Colliders);
+    PoolPasses pooled{*this};
+    if (_pairsForward && _sumChunks > 1) {
+        for (int c = 0; c < _sumChunks; ++c) _progress[c].passes.store(0, std::memory_order_relaxed);
+        auto chunk = [&](int c) {
+            ChunkPasses passes{*this, c};
+            DensityIterations(iterations, passes);
+        };
+        _pool->Run(_sumChunks, chunk);
+        _clock.Lap(_profile, FluidStepProfile::Colliders);  // the wait for the other chunks' end
+    } else {
+        DensityIterations(iterations, pooled);
     }
     if (distanceConstraintParameters.enabled && distanceConstraintParameters.stiffness > 0) {
         ApplyShapeMatching();
         _clock.Lap(_profile, FluidStepProfile::Shape);
-        ProjectColliders(false);
+        ProjectColliders(false, pooled);
     }
     _clock.Lap(_profile, FluidStepProfile::Colliders);
     // The velocities from the moves, in the viscosity pass's first run when there is one.
@@ -1052,18 +1136,22 @@ void FluidSolver::SumOverPairs(Rows&& rows, Finish&& finish) {
     // from earlier rows come first), then runs its own rows; it writes to its own points only.
     // (Those terms in a run of their own first, each chunk into the next, left a thread idle in
     // it and cost more than reading a layer's pairs twice.)
-    auto chunk = [&](int c) {
-        if (c > 0) rows(OutgoingRows{}, _sumLastLayer[c - 1], _sumBounds[c], _sumBounds[c]);
-        const std::uint32_t end = _sumBounds[c + 1];
-        // The last chunk's rows have no partner past it.
-        const std::size_t last = c + 1 == _sumChunks ? end : _sumLastLayer[c];
-        rows(OwnRows{}, _sumBounds[c], last, end);
-        rows(OwnLastLayerRows{}, last, end, end);
-    };
+    auto chunk = [&](int c) { SumChunk(rows, c); };
     _pool->Run(_sumChunks, chunk);
 }
 
-void FluidSolver::SolveDensity() {
+template <class Rows>
+void FluidSolver::SumChunk(Rows& rows, int c) {
+    if (c > 0) rows(OutgoingRows{}, _sumLastLayer[c - 1], _sumBounds[c], _sumBounds[c]);
+    const std::uint32_t end = _sumBounds[c + 1];
+    // The last chunk's rows have no partner past it.
+    const std::size_t last = c + 1 == _sumChunks ? end : _sumLastLayer[c];
+    rows(OwnRows{}, _sumBounds[c], last, end);
+    rows(OwnLastLayerRows{}, last, end, end);
+}
+
+template <class Passes>
+void FluidSolver::SolveDensity(Passes& passes) {
     const std::uint32_t* __restrict off = _grid.offsets();
     const std::uint32_t* __restrict nb = _grid.indices();
     const std::uint32_t* __restrict pi = _pairI.data();
@@ -1078,7 +1166,7 @@ void FluidSolver::SolveDensity() {
     float* __restrict sums = _sums8.data();
     float* __restrict acc = _acc4.data();
     const float self = _poly6 * _h2 * _h2 * _h2;
-    ForPoints([&](int, std::size_t begin, std::size_t end) {
+    passes.Points([&](int, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             pos[4 * i] = px[i], pos[4 * i + 1] = py[i], pos[4 * i + 2] = pz[i], pos[4 * i + 3] = 0;
             std::fill_n(sums + 8 * i, 8, 0.0f);
@@ -1092,18 +1180,17 @@ void FluidSolver::SolveDensity() {
     float* __restrict pt = _pairTensile.data();
     const TensileConstants tc{-artificialPressure, 1.0f / _wDeltaQ};
     [[maybe_unused]] const bool wide = WideKernel();
-    ParallelRanges(
-        *_pool, pairs, ChunkCount(*_pool, pairs, 8 * kPointGrain), [&](int, std::size_t begin, std::size_t end) {
+    passes.Pairs(pairs, [&](int, std::size_t begin, std::size_t end) {
 #if POURPAW_FLUID_AVX2
-            if (wide) {
-                PairKernelsAvx2(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest, tc,
-                                pu + 4 * begin, pg2 + begin, pt + begin);
-                return;
-            }
+        if (wide) {
+            PairKernelsAvx2(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest, tc,
+                            pu + 4 * begin, pg2 + begin, pt + begin);
+            return;
+        }
 #endif
-            PairKernels(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest, tc,
-                        pu + 4 * begin, pg2 + begin, pt + begin);
-        });
+        PairKernels(pos, pi + begin, nb + begin, end - begin, _h, _poly6, _spiky * _invRest, tc, pu + 4 * begin,
+                    pg2 + begin, pt + begin);
+    });
     // 2. Per point: constraint gradient sum and density (Σ∇, ρ), and Σ|∇|², each pair adding
     // to both ends (its far end takes −∇), as eight floats per point: (Σ∇, ρ, Σ|∇|², unused).
     // A point's sums are complete once its own row is done (every pair into it comes from an
@@ -1118,16 +1205,16 @@ void FluidSolver::SolveDensity() {
     };
 #if POURPAW_FLUID_AVX2
     if (wide) {
-        SumOverPairs([=](auto part, std::size_t first, std::size_t last, std::uint32_t end) {
+        passes.Sums([=](auto part, std::size_t first, std::size_t last, std::uint32_t end) {
             DensitySumsAvx2(part, first, last, end, off, nb, pu, pg2, sums, solveLambda);
-        }, solveLambda);
+        }, solveLambda, false);
     } else
 #endif
     {
 #if defined(__SSE2__)
         const __m128 flip = _mm_castsi128_ps(_mm_set_epi32(
             0, static_cast<int>(0x80000000u), static_cast<int>(0x80000000u), static_cast<int>(0x80000000u)));
-        SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
+        passes.Sums(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
             constexpr bool out = decltype(part)::out;
             __m128 ai = _mm_setzero_ps();
             float s2I = 0;
@@ -1147,9 +1234,9 @@ void FluidSolver::SolveDensity() {
                 a[4] += s2I;
                 if constexpr (decltype(part)::finish) solveLambda(i);
             }
-        }), solveLambda);
+        }), solveLambda, false);
 #else
-        SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
+        passes.Sums(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
             constexpr bool out = decltype(part)::out;
             float ai[4] = {0, 0, 0, 0}, s2I = 0;
             for (std::uint32_t e = off[i], last = off[i + 1]; e < last; ++e) {
@@ -1168,7 +1255,7 @@ void FluidSolver::SolveDensity() {
                 a[4] += s2I;
                 if constexpr (decltype(part)::finish) solveLambda(i);
             }
-        }), solveLambda);
+        }), solveLambda, false);
 #endif
     }
     // 3. Position corrections from the stored pair terms and the tensile term, summed in acc
@@ -1179,7 +1266,7 @@ void FluidSolver::SolveDensity() {
         px[i] += a[0] * w[i], py[i] += a[1] * w[i], pz[i] += a[2] * w[i];
     };
 #if defined(__SSE2__)
-    SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
+    passes.Sums(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
         constexpr bool out = decltype(part)::out;
         const float li = lambda[i];
         __m128 ai = _mm_setzero_ps();
@@ -1198,9 +1285,9 @@ void FluidSolver::SolveDensity() {
             _mm_storeu_ps(a, _mm_add_ps(_mm_loadu_ps(a), ai));
             if constexpr (decltype(part)::finish) applyCorrection(i);
         }
-    }), applyCorrection);
+    }), applyCorrection, true);
 #else
-    SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
+    passes.Sums(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
         constexpr bool out = decltype(part)::out;
         const float li = lambda[i];
         float ax = 0, ay = 0, az = 0;
@@ -1220,7 +1307,7 @@ void FluidSolver::SolveDensity() {
             a[0] += ax, a[1] += ay, a[2] += az;
             if constexpr (decltype(part)::finish) applyCorrection(i);
         }
-    }), applyCorrection);
+    }), applyCorrection, true);
 #endif
 }
 
@@ -1248,10 +1335,11 @@ bool BoxEntry(Vector3 a, Vector3 b, Vector3 e, int* axis, float* side) {
 }
 }  // namespace
 
-void FluidSolver::ProjectColliders(bool friction) {
+template <class Passes>
+void FluidSolver::ProjectColliders(bool friction, Passes& passes) {
     const float radius = particleRadius();
     // Each particle meets its own candidates only: the chunks share nothing.
-    ForPoints([&](int, std::size_t begin, std::size_t end) {
+    passes.Points([&](int, std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
             for (std::uint32_t e = _candStart[k]; e < _candStart[k + 1]; ++e) {
                 const Candidate& cand = _cand[e];

@@ -19,6 +19,7 @@
 //   invMasses()  – 1 per particle, 0 fixes a particle in place
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -199,6 +200,9 @@ class FluidSolver : public Component, public FixedStepSystem {
     void IndexPairs();
     template <class Rows, class Finish>
     void SumOverPairs(Rows&& rows, Finish&& finish);
+    // Sum chunk c's share of SumOverPairs (c of _sumChunks > 1).
+    template <class Rows>
+    void SumChunk(Rows& rows, int c);
     void NearColliders(Vector3 lo, Vector3 hi, bool solidOnly);
     // The box around every particle's position (swept: and its predicted one, pinned particles
     // left out), grown by reach on each side.
@@ -212,8 +216,17 @@ class FluidSolver : public Component, public FixedStepSystem {
     // k + l may touch the i-th collider near the body.
     void TouchBitsFour(std::size_t k, float reach, float radius, float margin, std::uint32_t touches[4]) const;
 #endif
-    void SolveDensity();
-    void ProjectColliders(bool friction);
+    // How the density iterations' passes are spread over the pool: a run per pass
+    // (PoolPasses), or one run for all of them in which each sum chunk goes through every pass
+    // (ChunkPasses). SolveDensity and ProjectColliders hand their loops to `passes`.
+    struct PoolPasses;
+    struct ChunkPasses;
+    template <class Passes>
+    void DensityIterations(int iterations, Passes& passes);
+    template <class Passes>
+    void SolveDensity(Passes& passes);
+    template <class Passes>
+    void ProjectColliders(bool friction, Passes& passes);
     // The velocity of slots [begin, end) from its move over a substep (1 / dt = invDt).
     void UpdateVelocities(float invDt, std::size_t begin, std::size_t end);
     // The XSPH blend, after the velocity update (UpdateVelocities) in its first run.
@@ -271,6 +284,12 @@ class FluidSolver : public Component, public FixedStepSystem {
     std::vector<std::uint16_t> _permU16;
     std::vector<float> _permF[10];
     int _sumChunks = 1;
+    // Per sum chunk, how many passes of the iterations' one run it has finished (ChunkPasses);
+    // a line each, as each is written by its own thread and read by its neighbours'.
+    struct alignas(64) ChunkProgress {
+        std::atomic<std::uint32_t> passes{0};
+    };
+    ChunkProgress _progress[WorkerPool::kMaxThreads];
     bool _pairsForward = false;  // every pair goes to a later point (the layered order held)
     std::uint32_t _sumBounds[WorkerPool::kMaxThreads + 1] = {};
     std::vector<std::uint32_t> _layerStart;  // the first slot of each layer, then n

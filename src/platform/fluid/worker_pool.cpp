@@ -218,6 +218,15 @@ void WorkerPool::RunChunks(int self) {
     }
 }
 
+void WorkerPool::WaitAtLeast(const std::atomic<std::uint32_t>& count, std::uint32_t least) {
+    const auto done = [&] { return count.load(std::memory_order_acquire) >= least; };
+#if POURPAW_THREADS
+    SpinUntil(done);
+#else
+    while (!done()) CpuRelax();
+#endif
+}
+
 #if POURPAW_THREADS
 void WorkerPool::Wake() {
     // A sleeper counts itself before it checks the run number under the lock, so either it

@@ -94,6 +94,12 @@ class WorkerPool {
             chunks, [](void* c, int chunk) { (*static_cast<F*>(c))(chunk); }, &fn);
     }
 
+    // For the chunks of one run that hand work to each other: waits until `count` is at least
+    // `least` (read with acquire), spinning, then also giving the core away after a while. Only
+    // for runs of no more chunks than the pool has threads, so that the chunk waited for can
+    // run meanwhile.
+    static void WaitAtLeast(const std::atomic<std::uint32_t>& count, std::uint32_t least);
+
   private:
     void WorkerLoop(int self);
 
