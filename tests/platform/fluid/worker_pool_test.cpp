@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if POURPAW_THREADS && defined(__linux__)
@@ -46,6 +48,36 @@ TEST(WorkerPool, APoolDestroyedBeforeItsThreadsGetGoingStillStops) {
         if (i % 2) {
             auto task = [](int) {};
             pool.Run(3, task);
+        }
+    }
+}
+
+TEST(WorkerPool, ChunksOfOneRunHandWorkOnToTheirNeighboursInStepsWithoutAJoin) {
+    // Each chunk takes 200 steps; step s of chunk c needs step s of chunk c − 1 done, so the
+    // run finishes only if every chunk runs at once, however late a worker starts. Fewer
+    // chunks than threads too.
+    for (auto [threads, chunks] : {std::pair{2, 2}, {4, 4}, {5, 3}}) {
+        WorkerPool pool(threads);
+        for (int run = 0; run < 20; ++run) {
+            std::vector<std::atomic<std::uint32_t>> steps(static_cast<std::size_t>(chunks));
+            std::vector<std::vector<std::uint32_t>> seen(static_cast<std::size_t>(chunks));
+            auto task = [&](int c) {
+                const auto k = static_cast<std::size_t>(c);
+                for (std::uint32_t s = 0; s < 200; ++s) {
+                    if (c > 0) {
+                        WorkerPool::WaitAtLeast(steps[k - 1], s + 1);
+                        seen[k].push_back(steps[k - 1].load(std::memory_order_relaxed));
+                    }
+                    steps[k].store(s + 1, std::memory_order_release);
+                }
+            };
+            pool.Run(chunks, task);
+            for (int c = 1; c < chunks; ++c) {
+                const auto& before = seen[static_cast<std::size_t>(c)];
+                ASSERT_EQ(before.size(), 200u);
+                for (std::uint32_t s = 0; s < 200; ++s)
+                    ASSERT_GT(before[s], s) << threads << " threads, chunk " << c << " began step " << s << " early";
+            }
         }
     }
 }
