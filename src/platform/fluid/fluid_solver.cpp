@@ -528,20 +528,25 @@ struct FluidSolver::PoolPasses {
     void Sums(Rows&& rows, Finish&& finish, bool /*readsAfter*/) {
         solver.SumOverPairs(rows, finish);
     }
+    // fn() on one thread, after the passes before it and before those after it.
+    template <class F>
+    void Serial(F&& fn) {
+        fn();
+    }
     void Lap(FluidStepProfile::Phase phase) { solver._clock.Lap(solver._profile, phase); }
 };
 
-// Sum chunk c's share of every pass of the density iterations, as one chunk of a run that
-// holds them all. Its points are slots [_sumBounds[c], _sumBounds[c + 1]) in every pass and
-// its pairs are its rows', so a pass waits only for the chunks next to it, for what it reads
-// of theirs: the pair terms for the positions of the next chunk's first layer; the density
-// sums for the pair terms of the last layer before the chunk; the corrections for both
-// neighbours' λ. It waits for that neighbour to have finished as many passes as this chunk
-// has. That also keeps a neighbour from overwriting what this chunk still reads: one that
-// finished pass p + 1 had waited for this chunk to finish pass p. Every chunk makes what the
-// pass-by-pass form makes for its points and rows, in the same order: the same bits, without
-// the twenty runs a substep between the passes. There are never more sum chunks than pool
-// threads, so each chunk waited for can run meanwhile.
+// Sum chunk c's share of every pass of a substep from the density iterations on, as one
+// chunk of a run that holds them all. Its points are slots [_sumBounds[c], _sumBounds[c + 1])
+// in every pass and its pairs are its rows', so a pass waits only for the chunks next to it,
+// for what it reads of theirs: the pair terms for the positions of the next chunk's first
+// layer; the density sums for the pair terms of the last layer before the chunk; the
+// corrections and the viscosity blend for both neighbours' λ or velocities. It waits for that
+// neighbour to have finished as many passes as this chunk has. That also keeps a neighbour
+// from overwriting what this chunk still reads: one that finished pass p + 1 had waited for
+// this chunk to finish pass p. Every chunk makes what the pass-by-pass form makes for its
+// points and rows, in the same order: the same bits, without the runs between the passes.
+// There are never more sum chunks than pool threads, so each chunk waited for can run meanwhile.
 struct FluidSolver::ChunkPasses {
     FluidSolver& solver;
     int c;
@@ -573,6 +578,19 @@ struct FluidSolver::ChunkPasses {
         solver.SumChunk(rows, c);
         Done();
     }
+    // The first chunk runs fn once every chunk has finished the passes before it; the others
+    // wait for it.
+    template <class F>
+    void Serial(F&& fn) {
+        if (c == 0) {
+            for (int o = 1; o < solver._sumChunks; ++o)
+                WorkerPool::WaitAtLeast(solver._progress[o].passes, finished);
+            fn();
+        } else {
+            WorkerPool::WaitAtLeast(solver._progress[0].passes, finished + 1);
+        }
+        Done();
+    }
     // The first chunk's times go to the profile (the calling thread waits in the run meanwhile).
     void Lap(FluidStepProfile::Phase phase) {
         if (c == 0) solver._clock.Lap(solver._profile, phase);
@@ -580,12 +598,26 @@ struct FluidSolver::ChunkPasses {
 };
 
 template <class Passes>
-void FluidSolver::DensityIterations(int iterations, Passes& passes) {
+void FluidSolver::SolvePositions(int iterations, float invDt, Passes& passes) {
     for (int it = 0; it < iterations; ++it) {
         SolveDensity(passes);
         passes.Lap(FluidStepProfile::Density);
         ProjectColliders(true, passes);
         passes.Lap(FluidStepProfile::Colliders);
+    }
+    if (distanceConstraintParameters.enabled && distanceConstraintParameters.stiffness > 0) {
+        ApplyShapeMatching(passes);
+        passes.Lap(FluidStepProfile::Shape);
+        ProjectColliders(false, passes);
+        passes.Lap(FluidStepProfile::Colliders);
+    }
+    // The velocities from the moves, in the viscosity pass's first run when there is one.
+    if (viscosity > 0) {
+        ApplyViscosity(invDt, passes);
+        passes.Lap(FluidStepProfile::Viscosity);
+    } else {
+        passes.Points([&](int, std::size_t begin, std::size_t end) { UpdateVelocities(invDt, begin, end); });
+        passes.Lap(FluidStepProfile::Prepare);
     }
 }
 
@@ -617,32 +649,18 @@ void FluidSolver::Substep(float dt, float f0, float f1, bool first) {
     _clock.Lap(_profile, FluidStepProfile::Search);
     FindCandidates(particleRadius() + _h);
     _clock.Lap(_profile, FluidStepProfile::Colliders);
-    PoolPasses pooled{*this};
+    const float invDt = 1.0f / dt;
     if (_pairsForward && _sumChunks > 1) {
         for (int c = 0; c < _sumChunks; ++c) _progress[c].passes.store(0, std::memory_order_relaxed);
         auto chunk = [&](int c) {
             ChunkPasses passes{*this, c};
-            DensityIterations(iterations, passes);
+            SolvePositions(iterations, invDt, passes);
         };
         _pool->Run(_sumChunks, chunk);
-        _clock.Lap(_profile, FluidStepProfile::Colliders);  // the wait for the other chunks' end
+        _clock.Lap(_profile, FluidStepProfile::Viscosity);  // the wait for the other chunks' end
     } else {
-        DensityIterations(iterations, pooled);
-    }
-    if (distanceConstraintParameters.enabled && distanceConstraintParameters.stiffness > 0) {
-        ApplyShapeMatching();
-        _clock.Lap(_profile, FluidStepProfile::Shape);
-        ProjectColliders(false, pooled);
-    }
-    _clock.Lap(_profile, FluidStepProfile::Colliders);
-    // The velocities from the moves, in the viscosity pass's first run when there is one.
-    const float invDt = 1.0f / dt;
-    if (viscosity > 0) {
-        ApplyViscosity(invDt);
-        _clock.Lap(_profile, FluidStepProfile::Viscosity);
-    } else {
-        ForPoints([&](int, std::size_t begin, std::size_t end) { UpdateVelocities(invDt, begin, end); });
-        _clock.Lap(_profile, FluidStepProfile::Prepare);
+        PoolPasses passes{*this};
+        SolvePositions(iterations, invDt, passes);
     }
     std::swap(_x, _px);
     std::swap(_y, _py);
@@ -1446,7 +1464,8 @@ void FluidSolver::UpdateVelocities(float invDt, std::size_t begin, std::size_t e
     }
 }
 
-void FluidSolver::ApplyViscosity(float invDt) {
+template <class Passes>
+void FluidSolver::ApplyViscosity(float invDt, Passes& passes) {
     // The kernel weights of the last density iteration serve: the collider and shape passes
     // since then moved particles by a sliver, and the blend is a smoothing anyway.
     const std::uint32_t* __restrict off = _grid.offsets();
@@ -1456,7 +1475,7 @@ void FluidSolver::ApplyViscosity(float invDt) {
     // Velocities and their blend sums as four floats per point (the density pass's scratch).
     float* __restrict vel = _pos4.data();
     float* __restrict acc = _acc4.data();
-    ForPoints([&](int, std::size_t begin, std::size_t end) {
+    passes.Points([&](int, std::size_t begin, std::size_t end) {
         UpdateVelocities(invDt, begin, end);
         for (std::size_t i = begin; i < end; ++i) {
             vel[4 * i] = _vx[i], vel[4 * i + 1] = _vy[i], vel[4 * i + 2] = _vz[i], vel[4 * i + 3] = 0;
@@ -1473,7 +1492,7 @@ void FluidSolver::ApplyViscosity(float invDt) {
         vx[i] += acc[4 * i] * c, vy[i] += acc[4 * i + 1] * c, vz[i] += acc[4 * i + 2] * c;
     };
 #if defined(__SSE2__)
-    SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
+    passes.Sums(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
         constexpr bool out = decltype(part)::out;
         const __m128 vi = _mm_loadu_ps(vel + 4 * i);
         __m128 ai = _mm_setzero_ps();
@@ -1490,9 +1509,9 @@ void FluidSolver::ApplyViscosity(float invDt) {
             _mm_storeu_ps(acc + 4 * i, _mm_add_ps(_mm_loadu_ps(acc + 4 * i), ai));
             if constexpr (decltype(part)::finish) applyViscosity(i);
         }
-    }), applyViscosity);
+    }), applyViscosity, true);
 #else
-    SumOverPairs(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
+    passes.Sums(EachRow([=](auto part, std::size_t i, std::uint32_t end) {
         constexpr bool out = decltype(part)::out;
         const float* vi = vel + 4 * i;
         float ax = 0, ay = 0, az = 0;
@@ -1512,7 +1531,7 @@ void FluidSolver::ApplyViscosity(float invDt) {
             a[0] += ax, a[1] += ay, a[2] += az;
             if constexpr (decltype(part)::finish) applyViscosity(i);
         }
-    }), applyViscosity);
+    }), applyViscosity, true);
 #endif
 }
 
@@ -1579,48 +1598,52 @@ Quaternion ExtractRotation(const Vector3 a[3], Quaternion q) {
 }
 }  // namespace
 
-void FluidSolver::ApplyShapeMatching() {
+template <class Passes>
+void FluidSolver::ApplyShapeMatching(Passes& passes) {
     const std::size_t n = static_cast<std::size_t>(_n);
     const std::size_t groups = _groups.size();
-    _groupCentroid.assign(groups, Vector3::zero());
-    _groupRestCentroid.assign(groups, Vector3::zero());
-    _groupCount.assign(groups, 0.0f);
-    // These sums run in point order (their bits depend on it), so on one thread; a run of points
-    // of one group (one body is one run) sums in registers.
-    for (std::size_t k = 0; k < n;) {
-        const std::size_t g = _g[k];
-        Vector3 c = _groupCentroid[g], r = _groupRestCentroid[g];
-        float count = _groupCount[g];
-        for (; k < n && _g[k] == g; ++k) {
-            c += Vector3{_px[k], _py[k], _pz[k]};
-            r += Vector3{_rx[k], _ry[k], _rz[k]};
-            count += 1;
+    passes.Serial([&] {
+        _groupCentroid.assign(groups, Vector3::zero());
+        _groupRestCentroid.assign(groups, Vector3::zero());
+        _groupCount.assign(groups, 0.0f);
+        // These sums run in point order (their bits depend on it), so on one thread; a run of
+        // points of one group (one body is one run) sums in registers.
+        for (std::size_t k = 0; k < n;) {
+            const std::size_t g = _g[k];
+            Vector3 c = _groupCentroid[g], r = _groupRestCentroid[g];
+            float count = _groupCount[g];
+            for (; k < n && _g[k] == g; ++k) {
+                c += Vector3{_px[k], _py[k], _pz[k]};
+                r += Vector3{_rx[k], _ry[k], _rz[k]};
+                count += 1;
+            }
+            _groupCentroid[g] = c, _groupRestCentroid[g] = r, _groupCount[g] = count;
         }
-        _groupCentroid[g] = c, _groupRestCentroid[g] = r, _groupCount[g] = count;
-    }
-    // A per group: Σ (p − c) ⊗ (q − q̄), kept as three columns.
-    _groupColumns.assign(3 * groups, Vector3::zero());
-    Vector3* columns = _groupColumns.data();
-    for (std::size_t g = 0; g < groups; ++g)
-        if (_groupCount[g] > 0) {
-            _groupCentroid[g] = _groupCentroid[g] / _groupCount[g];
-            _groupRestCentroid[g] = _groupRestCentroid[g] / _groupCount[g];
+        // A per group: Σ (p − c) ⊗ (q − q̄), kept as three columns.
+        _groupColumns.assign(3 * groups, Vector3::zero());
+        Vector3* columns = _groupColumns.data();
+        for (std::size_t g = 0; g < groups; ++g)
+            if (_groupCount[g] > 0) {
+                _groupCentroid[g] = _groupCentroid[g] / _groupCount[g];
+                _groupRestCentroid[g] = _groupRestCentroid[g] / _groupCount[g];
+            }
+        for (std::size_t k = 0; k < n;) {
+            const std::size_t g = _g[k];
+            const Vector3 c = _groupCentroid[g], r = _groupRestCentroid[g];
+            Vector3 a0 = columns[3 * g], a1 = columns[3 * g + 1], a2 = columns[3 * g + 2];
+            for (; k < n && _g[k] == g; ++k) {
+                Vector3 p = Vector3{_px[k], _py[k], _pz[k]} - c;
+                Vector3 q = Vector3{_rx[k], _ry[k], _rz[k]} - r;
+                a0 += p * q.x;
+                a1 += p * q.y;
+                a2 += p * q.z;
+            }
+            columns[3 * g] = a0, columns[3 * g + 1] = a1, columns[3 * g + 2] = a2;
         }
-    for (std::size_t k = 0; k < n;) {
-        const std::size_t g = _g[k];
-        const Vector3 c = _groupCentroid[g], r = _groupRestCentroid[g];
-        Vector3 a0 = columns[3 * g], a1 = columns[3 * g + 1], a2 = columns[3 * g + 2];
-        for (; k < n && _g[k] == g; ++k) {
-            Vector3 p = Vector3{_px[k], _py[k], _pz[k]} - c;
-            Vector3 q = Vector3{_rx[k], _ry[k], _rz[k]} - r;
-            a0 += p * q.x;
-            a1 += p * q.y;
-            a2 += p * q.z;
-        }
-        columns[3 * g] = a0, columns[3 * g + 1] = a1, columns[3 * g + 2] = a2;
-    }
-    for (std::size_t g = 0; g < groups; ++g)
-        if (_groupCount[g] > 0) _groups[g].rotation = ExtractRotation(columns + 3 * g, _groups[g].rotation);
+        for (std::size_t g = 0; g < groups; ++g)
+            if (_groupCount[g] > 0)
+                _groups[g].rotation = ExtractRotation(columns + 3 * g, _groups[g].rotation);
+    });
     const float alpha = std::clamp(distanceConstraintParameters.stiffness, 0.0f, 1.0f);
     const float creep = std::clamp(distanceConstraintParameters.plasticCreep, 0.0f, 1.0f);
     const float threshold = distanceConstraintParameters.plasticThreshold * particleSpacing;
@@ -1633,7 +1656,7 @@ void FluidSolver::ApplyShapeMatching() {
     float* __restrict ry = _ry.data();
     float* __restrict rz = _rz.data();
     const float* __restrict w = _w.data();
-    ForPoints([&](int, std::size_t begin, std::size_t end) {
+    passes.Points([&](int, std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end;) {
             // A run of one group's particles (one body is one run).
             const std::size_t g = _g[k];

@@ -221,8 +221,10 @@ class FluidSolver : public Component, public FixedStepSystem {
     // (ChunkPasses). SolveDensity and ProjectColliders hand their loops to `passes`.
     struct PoolPasses;
     struct ChunkPasses;
+    // The passes of a substep after the collider candidates: the density iterations, the
+    // shape match with its projection, the velocity update and the viscosity blend.
     template <class Passes>
-    void DensityIterations(int iterations, Passes& passes);
+    void SolvePositions(int iterations, float invDt, Passes& passes);
     template <class Passes>
     void SolveDensity(Passes& passes);
     template <class Passes>
@@ -230,8 +232,10 @@ class FluidSolver : public Component, public FixedStepSystem {
     // The velocity of slots [begin, end) from its move over a substep (1 / dt = invDt).
     void UpdateVelocities(float invDt, std::size_t begin, std::size_t end);
     // The XSPH blend, after the velocity update (UpdateVelocities) in its first run.
-    void ApplyViscosity(float invDt);
-    void ApplyShapeMatching();
+    template <class Passes>
+    void ApplyViscosity(float invDt, Passes& passes);
+    template <class Passes>
+    void ApplyShapeMatching(Passes& passes);
     // fn(chunk, begin, end) over the active points, spread over the pool: chunk c is slots
     // [bounds[c], bounds[c + 1]) (by default the point chunks that follow the pair sums').
     template <class F>
