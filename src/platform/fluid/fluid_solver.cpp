@@ -511,7 +511,7 @@ void FluidSolver::GatherColliders(Vector3 origin, float scale) {
 
 // --- substep passes ---------------------------------------------------------------------------
 
-// The density iterations' passes spread over the pool, a run each.
+// A substep's passes from the density iterations on, spread over the pool, a run each.
 struct FluidSolver::PoolPasses {
     FluidSolver& solver;
     // fn(chunk, begin, end) over the points, then over the pairs.
