@@ -657,7 +657,8 @@ void FluidSolver::Substep(float dt, float f0, float f1, bool first) {
             SolvePositions(iterations, invDt, passes);
         };
         _pool->Run(_sumChunks, chunk);
-        _clock.Lap(_profile, FluidStepProfile::Viscosity);  // the wait for the other chunks' end
+        // The wait for the other chunks' end, to the last pass's phase.
+        _clock.Lap(_profile, viscosity > 0 ? FluidStepProfile::Viscosity : FluidStepProfile::Prepare);
     } else {
         PoolPasses passes{*this};
         SolvePositions(iterations, invDt, passes);

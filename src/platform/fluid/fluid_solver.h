@@ -216,9 +216,9 @@ class FluidSolver : public Component, public FixedStepSystem {
     // k + l may touch the i-th collider near the body.
     void TouchBitsFour(std::size_t k, float reach, float radius, float margin, std::uint32_t touches[4]) const;
 #endif
-    // How the density iterations' passes are spread over the pool: a run per pass
-    // (PoolPasses), or one run for all of them in which each sum chunk goes through every pass
-    // (ChunkPasses). SolveDensity and ProjectColliders hand their loops to `passes`.
+    // How a substep's passes from the density iterations on are spread over the pool: a run
+    // per pass (PoolPasses), or one run for all of them in which each sum chunk goes through
+    // every pass (ChunkPasses). The passes below that take `passes` hand it their loops.
     struct PoolPasses;
     struct ChunkPasses;
     // The passes of a substep after the collider candidates: the density iterations, the
@@ -288,7 +288,7 @@ class FluidSolver : public Component, public FixedStepSystem {
     std::vector<std::uint16_t> _permU16;
     std::vector<float> _permF[10];
     int _sumChunks = 1;
-    // Per sum chunk, how many passes of the iterations' one run it has finished (ChunkPasses);
+    // Per sum chunk, how many passes of the substep's one run it has finished (ChunkPasses);
     // a line each, as each is written by its own thread and read by its neighbours'.
     struct alignas(64) ChunkProgress {
         std::atomic<std::uint32_t> passes{0};
