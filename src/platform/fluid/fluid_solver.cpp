@@ -1147,20 +1147,15 @@ void FluidSolver::SumOverPairs(Rows&& rows, Finish&& finish) {
         });
         return;
     }
-    if (_sumChunks <= 1) {
-        rows(OwnRows{}, 0, n, static_cast<std::uint32_t>(n));
-        return;
-    }
-    // Chunk c first adds the last layer of chunk c − 1 into its own first layer (the terms
-    // from earlier rows come first), then runs its own rows; it writes to its own points only.
-    // (Those terms in a run of their own first, each chunk into the next, left a thread idle in
-    // it and cost more than reading a layer's pairs twice.)
-    auto chunk = [&](int c) { SumChunk(rows, c); };
-    _pool->Run(_sumChunks, chunk);
+    rows(OwnRows{}, 0, n, static_cast<std::uint32_t>(n));  // one sum chunk: ChunkPasses runs more
 }
 
 template <class Rows>
 void FluidSolver::SumChunk(Rows& rows, int c) {
+    // Chunk c first adds the last layer of chunk c − 1 into its own first layer (the terms
+    // from earlier rows come first), then runs its own rows; it writes to its own points only.
+    // (Those terms in a run of their own first, each chunk into the next, left a thread idle in
+    // it and cost more than reading a layer's pairs twice.)
     if (c > 0) rows(OutgoingRows{}, _sumLastLayer[c - 1], _sumBounds[c], _sumBounds[c]);
     const std::uint32_t end = _sumBounds[c + 1];
     // The last chunk's rows have no partner past it.

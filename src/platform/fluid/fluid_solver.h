@@ -200,7 +200,7 @@ class FluidSolver : public Component, public FixedStepSystem {
     void IndexPairs();
     template <class Rows, class Finish>
     void SumOverPairs(Rows&& rows, Finish&& finish);
-    // Sum chunk c's share of SumOverPairs (c of _sumChunks > 1).
+    // The rows of sum chunk c (c of _sumChunks > 1), for ChunkPasses.
     template <class Rows>
     void SumChunk(Rows& rows, int c);
     void NearColliders(Vector3 lo, Vector3 hi, bool solidOnly);
